@@ -1,0 +1,21 @@
+#include "base/steady_clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace base {
+
+uint32_t SteadyClock::Tick() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void SteadyClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+Clock& SystemClock() {
+    static SteadyClock clock;
+    return clock;
+}
+
+}  // namespace base

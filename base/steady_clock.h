@@ -1,0 +1,14 @@
+#pragma once
+
+#include "base/clock.h"
+
+namespace base {
+
+// Production clock: the monotonic clock of the system, cut to 32 bits.
+class SteadyClock final : public Clock {
+public:
+    uint32_t Tick() override;
+    void Sleep(uint32_t ms) override;
+};
+
+}  // namespace base

@@ -1,0 +1,18 @@
+# Test-time check: no source file below ui/ and app/ includes a Qt header.
+# Run as: cmake -DSOURCE_DIR=<root> -P CheckNoQtIncludes.cmake
+set(layers base config link engine lorawan services sim)
+set(bad "")
+foreach(layer IN LISTS layers)
+    file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+    foreach(f IN LISTS files)
+        file(STRINGS "${f}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|Qt[A-Za-z]*/)")
+        if(hits)
+            list(APPEND bad "${f}: ${hits}")
+        endif()
+    endforeach()
+endforeach()
+if(bad)
+    string(REPLACE ";" "\n" bad "${bad}")
+    message(FATAL_ERROR "Qt headers below ui/:\n${bad}")
+endif()
+message(STATUS "no Qt header below ui/")

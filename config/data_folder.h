@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace config {
+
+// The places the data folder may be, in order of preference.
+struct DataFolderPlaces {
+    std::string env_dir;       // KALVET_DATA_DIR
+    std::string system_base;   // "/var/lib"
+    std::string xdg_data_home; // XDG_DATA_HOME
+    std::string home;          // HOME, for ~/.local/share
+    std::string exe_dir;       // the executable's folder
+};
+
+// The first of: the env folder, system base + name, XDG data home + name
+// (~/.local/share + name), that exists or can be created and is writable;
+// else the executable's folder. Always ends with "/".
+std::string ChooseDataFolder(const std::string& folder_name, const DataFolderPlaces& places);
+
+// ChooseDataFolder with the places of this process. An empty folder name
+// means the executable's file name without extension.
+std::string GetDataFolder(const std::string& folder_name);
+
+// The running executable's full path, or empty.
+std::string ExecutablePath();
+
+// Creates the folder and its parents; true when it exists afterwards.
+bool MakeFolders(const std::string& path);
+
+// The program's data folder, set once at start-up; ends with "/".
+extern std::string DataFolder;
+
+}  // namespace config

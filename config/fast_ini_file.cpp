@@ -1,0 +1,254 @@
+#include "config/fast_ini_file.h"
+
+#include "base/cp1251.h"
+#include "config/file.h"
+#include "config/replace_file.h"
+
+namespace config {
+namespace {
+
+constexpr std::string_view kNoName = "NONAMED";
+
+std::string_view SectionName(std::string_view name) { return name.empty() ? kNoName : name; }
+
+// Cuts the next line from bytes at pos the way TFile::ReadLine does with a
+// buffer of kMaxLine + 1: CR dropped anywhere, LF ends the line, at most
+// kMaxLine bytes kept (the rest becomes the next line). False at the end.
+bool NextLine(std::string_view bytes, size_t& pos, std::string& line) {
+    line.clear();
+    bool any = false;
+    while (line.size() < TFastIniFile::kMaxLine && pos < bytes.size()) {
+        const char c = bytes[pos++];
+        any = true;
+        if (c == '\r') {
+            continue;
+        }
+        if (c == '\n') {
+            break;
+        }
+        line += c;
+    }
+    return any;
+}
+
+std::string_view TrimTrailingSpaces(std::string_view s, size_t keep) {
+    while (s.size() > keep && s.back() == ' ') {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+}  // namespace
+
+TFastIniFile::TFastIniFile(std::string path, bool no_load) : path_(std::move(path)) {
+    if (!no_load) {
+        Load();
+    }
+}
+
+TFastIniFile::~TFastIniFile() {
+    if (modified_) {
+        Save();
+    }
+}
+
+void TFastIniFile::Load() {
+    TFile file;
+    if (file.Open(path_, FileAccess::Read, FileCreation::OpenAlways, FileShare::Read,
+                  FileAttributes::SequentialScan)) {
+        std::string bytes;
+        char chunk[16384];
+        // A read error keeps what was read so far.
+        while (true) {
+            const bool full = file.Read(chunk, sizeof chunk);
+            bytes.append(chunk, file.Transferred());
+            if (!full) {
+                break;
+            }
+        }
+        Parse(bytes);
+    }
+    modified_ = false;
+}
+
+void TFastIniFile::Parse(std::string_view bytes) {
+    TIniSection* current = nullptr;
+    size_t pos = 0;
+    std::string raw;
+    while (NextLine(bytes, pos, raw)) {
+        std::string_view line(raw);
+        while (!line.empty() && line.front() == ' ') {  // only the space, not the tab
+            line.remove_prefix(1);
+        }
+        if (line.empty()) {
+            continue;
+        }
+        if (line.front() == '[') {
+            const size_t close = line.find(']', 1);
+            if (close != std::string_view::npos && close > 1) {
+                sections_.push_back(
+                    std::make_unique<TIniSection>(base::Cp1251ToUtf8(line.substr(1, close - 1)),
+                                                  &modified_));
+                current = sections_.back().get();
+            }
+            continue;
+        }
+        if (current == nullptr) {
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos || eq == 0) {
+            continue;
+        }
+        const std::string_view key = TrimTrailingSpaces(line.substr(0, eq), 0);
+        const std::string_view value = TrimTrailingSpaces(line.substr(eq + 1), 1);
+        current->AddParam(base::Cp1251ToUtf8(key), base::Cp1251ToUtf8(value));
+    }
+}
+
+std::string TFastIniFile::Serialize() const {
+    std::string out;
+    for (const auto& section : sections_) {
+        out += '[';
+        out += base::Utf8ToCp1251(section->Name());
+        out += "]\r\n";
+        for (size_t i = 0; i < section->ParamCount(); ++i) {
+            const TIniParam* p = section->ParamAt(i);
+            out += base::Utf8ToCp1251(p->Key());
+            out += '=';
+            out += base::Utf8ToCp1251(p->Value());
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+bool TFastIniFile::Save() {
+    const std::string bytes = Serialize();
+    TReplaceFile file(path_);
+    if (!file.IsOpen()) {
+        return false;
+    }
+    if (!bytes.empty() && !file.Write(bytes.data(), bytes.size())) {
+        return false;
+    }
+    if (!file.Commit()) {
+        return false;
+    }
+    modified_ = false;
+    return true;
+}
+
+TIniSection* TFastIniFile::SectionAt(size_t index) const {
+    return index < sections_.size() ? sections_[index].get() : nullptr;
+}
+
+TIniSection* TFastIniFile::FindSection(std::string_view name) const {
+    name = SectionName(name);
+    for (const auto& s : sections_) {
+        if (NamesEqual(s->Name(), name)) {
+            return s.get();
+        }
+    }
+    return nullptr;
+}
+
+TIniSection* TFastIniFile::AddSection(std::string_view name) {
+    sections_.push_back(std::make_unique<TIniSection>(std::string(SectionName(name)), &modified_));
+    return sections_.back().get();
+}
+
+TIniSection* TFastIniFile::FindOrAddSection(std::string_view name) {
+    TIniSection* s = FindSection(name);
+    return s != nullptr ? s : AddSection(name);
+}
+
+void TFastIniFile::EraseSection(std::string_view name) {
+    name = SectionName(name);
+    for (auto it = sections_.begin(); it != sections_.end(); ++it) {
+        if (NamesEqual((*it)->Name(), name)) {
+            sections_.erase(it);
+            modified_ = true;
+            return;
+        }
+    }
+}
+
+std::string TFastIniFile::ReadString(std::string_view section, std::string_view key,
+                                     std::string_view def) const {
+    const TIniSection* s = FindSection(section);
+    return s != nullptr ? s->ReadString(key, def) : std::string(def);
+}
+
+void TFastIniFile::WriteString(std::string_view section, std::string_view key,
+                               std::string_view value) {
+    modified_ = true;
+    FindOrAddSection(section)->WriteString(key, value);
+}
+
+int32_t TFastIniFile::ReadInteger(std::string_view section, std::string_view key,
+                                  int32_t def) const {
+    const TIniSection* s = FindSection(section);
+    return s != nullptr ? s->ReadInteger(key, def) : def;
+}
+
+void TFastIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+    modified_ = true;
+    FindOrAddSection(section)->WriteInteger(key, value);
+}
+
+bool TFastIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    const TIniSection* s = FindSection(section);
+    return s != nullptr ? s->ReadBool(key, def) : def;
+}
+
+void TFastIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    modified_ = true;
+    FindOrAddSection(section)->WriteBool(key, value);
+}
+
+void TFastIniFile::ReadFormPos(std::string_view section, FormGeometry& form) const {
+    const TIniSection* s = FindSection(section);
+    if (s == nullptr || s->FindParam("Left") == nullptr) {
+        return;
+    }
+    form.left = s->ReadInteger("Left", form.left);
+    form.top = s->ReadInteger("Top", form.top);
+    form.width = s->ReadInteger("Width", form.width);
+    form.height = s->ReadInteger("Height", form.height);
+}
+
+void TFastIniFile::WriteFormPos(std::string_view section, const FormGeometry& form) {
+    modified_ = true;
+    TIniSection* s = FindOrAddSection(section);
+    s->WriteInteger("Left", form.left);
+    s->WriteInteger("Top", form.top);
+    s->WriteInteger("Width", form.width);
+    s->WriteInteger("Height", form.height);
+}
+
+namespace {
+std::string ColumnKey(const GridColumns& grid, size_t i) {
+    return grid.name + "_col" + std::to_string(i + 1);
+}
+}  // namespace
+
+void TFastIniFile::ReadGridColWidths(std::string_view section, GridColumns& grid) const {
+    const TIniSection* s = FindSection(section);
+    if (s == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < grid.widths.size(); ++i) {
+        grid.widths[i] = s->ReadInteger(ColumnKey(grid, i), grid.widths[i]);
+    }
+}
+
+void TFastIniFile::WriteGridColWidths(std::string_view section, const GridColumns& grid) {
+    modified_ = true;
+    TIniSection* s = FindOrAddSection(section);
+    for (size_t i = 0; i < grid.widths.size(); ++i) {
+        s->WriteInteger(ColumnKey(grid, i), grid.widths[i]);
+    }
+}
+
+}  // namespace config

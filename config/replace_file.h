@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "config/file.h"
+
+namespace config {
+
+// Rewrites a file whole without ever leaving it half-written or missing: the
+// content goes into a temporary file in the same folder, which Commit syncs
+// and renames over the target, then syncs the folder. Until Commit the old
+// file stays as it was; a TReplaceFile destroyed without Commit removes its
+// temporary file.
+class TReplaceFile : public TFile {
+public:
+    explicit TReplaceFile(std::string target);
+    ~TReplaceFile() override;
+
+    bool Commit();
+
+    const std::string& TempPath() const { return temp_path_; }
+
+    // Test seam: called after the temporary file is complete and synced, just
+    // before the rename, so a test can stop the process there.
+    using Hook = void (*)();
+    static void SetBeforeRenameHook(Hook hook);
+
+private:
+    std::string target_;
+    std::string temp_path_;
+    bool committed_ = false;
+};
+
+}  // namespace config

@@ -1,0 +1,250 @@
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/append_file.h"
+#include "config/fifo_buf.h"
+#include "config/file.h"
+#include "config/replace_file.h"
+#include "temp_dir.h"
+
+namespace config {
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+std::vector<std::pair<bool, std::string>> ReadAllLines(const std::string& path, size_t size) {
+    TFile f(path, FileAccess::Read, FileCreation::OpenExisting, FileShare::Read);
+    EXPECT_TRUE(f.IsOpen());
+    std::vector<std::pair<bool, std::string>> out;
+    std::string line;
+    for (int i = 0; i < 10; ++i) {
+        const bool ok = f.ReadLine(line, size);
+        out.emplace_back(ok, line);
+        if (!ok) {
+            break;
+        }
+    }
+    return out;
+}
+
+using Lines = std::vector<std::pair<bool, std::string>>;
+
+TEST(FileTest, ReadLineCases) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t size;
+        Lines expected;
+    };
+    const std::string long_line(300, 'x');
+    const Case cases[] = {
+        {"300-byte line, size 256", long_line + "\r\n", 256,
+         {{true, std::string(255, 'x')}, {true, std::string(45, 'x')}, {false, ""}}},
+        {"no LF at the end", "a\r\nlast", 256, {{true, "a"}, {true, "last"}, {false, ""}}},
+        {"single CR LF", "\r\n", 256, {{true, ""}, {false, ""}}},
+        {"CR anywhere is dropped", "a\rb\r\r\nc", 256, {{true, "ab"}, {true, "c"}, {false, ""}}},
+        {"LF only", "x\ny\n", 256, {{true, "x"}, {true, "y"}, {false, ""}}},
+        {"empty file", "", 256, {{false, ""}}},
+        {"line of exactly size-1 bytes leaves its LF", "abc\nd", 4,
+         {{true, "abc"}, {true, ""}, {true, "d"}, {false, ""}}},
+        {"Windows-1251 becomes UTF-8", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n", 256,
+         {{true, "Привет"}, {false, ""}}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.File("lines.txt");
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(ReadAllLines(path, c.size), c.expected) << c.name;
+    }
+}
+
+TEST(FileTest, WriteHexDumpLayout) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool ok;
+        std::string line;
+    };
+    std::string hex199;
+    for (int i = 0; i < 199; ++i) {
+        hex199 += "41";
+    }
+    const Case cases[] = {
+        {"three bytes", {0x03, 0x41, 0x42}, true, "RX  034142  .AB\r\n"},
+        {"no bytes", {}, true, "RX    \r\n"},
+        {"high bytes are dots", {0x7E, 0x7F, 0x80, 0xFF}, true, "RX  7E7F80FF  ~\x7F..\r\n"},
+        {"199 bytes", std::vector<uint8_t>(199, 0x41), true,
+         "RX  " + hex199 + "  " + std::string(199, 'A') + "\r\n"},
+        {"200 bytes", std::vector<uint8_t>(200, 0x41), false, ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.File("dump.txt");
+        {
+            TFile f(path, FileAccess::Write, FileCreation::CreateAlways, FileShare::None);
+            const uint8_t dummy = 0;
+            EXPECT_EQ(f.WriteHexDump("RX", c.bytes.empty() ? &dummy : c.bytes.data(), c.bytes.size()),
+                      c.ok)
+                << c.name;
+        }
+        EXPECT_EQ(ReadBytes(path), c.line) << c.name;
+    }
+    TFile f(dir.File("x"), FileAccess::Write, FileCreation::CreateAlways, FileShare::None);
+    EXPECT_FALSE(f.WriteHexDump("RX", nullptr, 0));
+}
+
+TEST(FileTest, OperationsOnAClosedFileFail) {
+    TFile f;
+    uint8_t buf[4] = {1, 2, 3, 4};
+    std::string line;
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_FALSE(f.Write(buf, 4));
+    EXPECT_TRUE(f.Failed());
+    EXPECT_FALSE(f.Read(buf, 4));
+    EXPECT_FALSE(f.WriteLine("x"));
+    EXPECT_FALSE(f.ReadLine(line, 10));
+    EXPECT_FALSE(f.Seek(0, SeekOrigin::Begin));
+    EXPECT_FALSE(f.Close());
+}
+
+TEST(FileTest, OpenReadWriteSeek) {
+    TempDir dir;
+    const std::string path = dir.File("a.bin");
+    TFile f;
+    EXPECT_FALSE(f.Open(path, FileAccess::Read, FileCreation::OpenExisting, FileShare::Read));
+    EXPECT_EQ(f.LastError(), static_cast<uint32_t>(ENOENT));
+    ASSERT_TRUE(f.Open(path, FileAccess::ReadWrite, FileCreation::CreateNew, FileShare::None));
+    EXPECT_FALSE(f.Open(path, FileAccess::Read, FileCreation::OpenExisting, FileShare::Read))
+        << "a second Open on an open file must fail";
+    EXPECT_TRUE(f.IsOpen());
+    EXPECT_FALSE(f.Write("x", 0)) << "no data counts as failure";
+    ASSERT_TRUE(f.Write("hello", 5));
+    EXPECT_EQ(f.Transferred(), 5u);
+    ASSERT_TRUE(f.Seek(1, SeekOrigin::Begin));
+    char buf[8] = {};
+    EXPECT_TRUE(f.Read(buf, 3));
+    EXPECT_EQ(std::string(buf, 3), "ell");
+    EXPECT_FALSE(f.Read(buf, 3)) << "end of file before count bytes";
+    EXPECT_EQ(f.Transferred(), 1u);
+    ASSERT_TRUE(f.Seek(-2, SeekOrigin::End));
+    EXPECT_TRUE(f.Read(buf, 2));
+    EXPECT_EQ(std::string(buf, 2), "lo");
+    f.WriteText("Да").WriteText(";");
+    EXPECT_TRUE(f.WriteLine("ок"));
+    EXPECT_TRUE(f.Close());
+    EXPECT_EQ(ReadBytes(path), "hello\xC4\xE0;\xEE\xEA\r\n");
+    TFile again;
+    EXPECT_FALSE(again.Open(path, FileAccess::Write, FileCreation::CreateNew, FileShare::None));
+    EXPECT_EQ(again.LastError(), static_cast<uint32_t>(EEXIST));
+}
+
+TEST(FileTest, ShareNoneKeepsOthersOutAndUntouched) {
+    TempDir dir;
+    const std::string path = dir.File("Ok.csv");
+    WriteBytes(path, "old record\r\n");
+    TAppendFile archive(path);
+    ASSERT_TRUE(archive.IsOpen());
+    TFile other;
+    EXPECT_FALSE(other.Open(path, FileAccess::Write, FileCreation::CreateAlways, FileShare::None));
+    EXPECT_EQ(other.LastError(), static_cast<uint32_t>(EWOULDBLOCK));
+    EXPECT_EQ(ReadBytes(path), "old record\r\n") << "a refused open must not empty the file";
+    TFile reader;
+    EXPECT_FALSE(reader.Open(path, FileAccess::Read, FileCreation::OpenExisting, FileShare::Read));
+    archive.Close();
+    EXPECT_TRUE(reader.Open(path, FileAccess::Read, FileCreation::OpenExisting, FileShare::Read));
+    TFile second_reader;
+    EXPECT_TRUE(
+        second_reader.Open(path, FileAccess::Read, FileCreation::OpenExisting, FileShare::Read));
+}
+
+TEST(FileTest, AppendFileAddsAfterOldContent) {
+    TempDir dir;
+    const std::string path = dir.File("Error.csv");
+    {
+        TAppendFile f(path);  // created when missing
+        ASSERT_TRUE(f.IsOpen());
+        EXPECT_TRUE(f.WriteRecord("первая"));
+    }
+    {
+        TAppendFile f(path);
+        EXPECT_TRUE(f.WriteRecord("вторая"));
+    }
+    EXPECT_EQ(ReadBytes(path), "\xEF\xE5\xF0\xE2\xE0\xFF\r\n\xE2\xF2\xEE\xF0\xE0\xFF\r\n");
+    TAppendFile missing_folder(dir.File("no/such/folder.csv"));
+    EXPECT_FALSE(missing_folder.IsOpen());
+    EXPECT_FALSE(missing_folder.WriteRecord("x"));
+}
+
+TEST(FileTest, ReplaceFileKeepsTheOldFileUntilCommit) {
+    TempDir dir;
+    const std::string path = dir.File("data.csv");
+    WriteBytes(path, "old");
+    {
+        TReplaceFile f(path);
+        ASSERT_TRUE(f.IsOpen());
+        EXPECT_TRUE(f.Write("new", 3));
+        EXPECT_EQ(ReadBytes(path), "old");
+        // Destroyed without Commit: the old file stays, the temporary goes.
+    }
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    {
+        TReplaceFile f(path);
+        EXPECT_TRUE(f.Write("new", 3));
+        EXPECT_TRUE(f.Commit());
+        EXPECT_FALSE(f.Commit());
+    }
+    EXPECT_EQ(ReadBytes(path), "new");
+    TReplaceFile nowhere(dir.File("missing/x.ini"));
+    EXPECT_FALSE(nowhere.IsOpen());
+    EXPECT_FALSE(nowhere.Commit());
+}
+
+TEST(FifoBufTest, FillAndDrain) {
+    FifoBuf fifo;
+    EXPECT_EQ(fifo.Capacity(), 16384u);
+    uint8_t byte = 0;
+    EXPECT_FALSE(fifo.Get(byte));
+    for (int i = 0; i < 10; ++i) {
+        fifo.Storage()[i] = static_cast<uint8_t>(i + 1);
+    }
+    fifo.SetFilled(10);
+    EXPECT_EQ(fifo.Count(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(fifo.Get(byte));
+        EXPECT_EQ(byte, i + 1);
+    }
+    EXPECT_EQ(fifo.Count(), 0u);
+    EXPECT_FALSE(fifo.Get(byte));
+    fifo.SetFilled(3);
+    fifo.Reset();
+    EXPECT_EQ(fifo.Count(), 0u);
+    EXPECT_FALSE(fifo.Get(byte));
+}
+
+TEST(FifoBufTest, CompletelyFullBufferHandsOutEachByteOnce) {
+    FifoBuf fifo;
+    for (size_t i = 0; i < fifo.Capacity(); ++i) {
+        fifo.Storage()[i] = static_cast<uint8_t>(i * 7);
+    }
+    fifo.SetFilled(fifo.Capacity());
+    EXPECT_EQ(fifo.Count(), 16384u);
+    size_t got = 0;
+    uint8_t byte = 0;
+    while (fifo.Get(byte) && got <= fifo.Capacity()) {
+        EXPECT_EQ(byte, static_cast<uint8_t>(got * 7));
+        ++got;
+    }
+    EXPECT_EQ(got, 16384u);
+    EXPECT_EQ(fifo.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace config

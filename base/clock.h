@@ -7,7 +7,7 @@ namespace base {
 // A 32-bit millisecond tick that wraps after about 49.7 days. Ticks are only
 // ever compared by unsigned difference, so a wait that spans the wrap works.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     // Current tick in milliseconds.
@@ -18,7 +18,9 @@ public:
 };
 
 // Milliseconds from start to now, correct across the wrap.
-inline uint32_t Elapsed(uint32_t start, uint32_t now) { return now - start; }
+inline uint32_t Elapsed(uint32_t start, uint32_t now) {
+    return now - start;
+}
 
 // Whether timeout milliseconds have passed since start.
 inline bool TimedOut(uint32_t start, uint32_t now, uint32_t timeout) {

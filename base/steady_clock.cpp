@@ -11,7 +11,9 @@ uint32_t SteadyClock::Tick() {
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-void SteadyClock::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SteadyClock::Sleep(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 Clock& SystemClock() {
     static SteadyClock clock;

@@ -6,7 +6,7 @@ namespace base {
 
 // Production clock: the monotonic clock of the system, cut to 32 bits.
 class SteadyClock final : public Clock {
-public:
+  public:
     uint32_t Tick() override;
     void Sleep(uint32_t ms) override;
 };

@@ -7,7 +7,9 @@ namespace base {
 namespace {
 
 // The C library's isspace in the "C" locale, without depending on the locale.
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 }  // namespace
 

@@ -6,7 +6,9 @@ namespace base {
 
 VirtualClock::VirtualClock(uint32_t start, Mode mode) : mode_(mode), now_(start) {}
 
-uint32_t VirtualClock::Tick() { return now_.load(); }
+uint32_t VirtualClock::Tick() {
+    return now_.load();
+}
 
 void VirtualClock::Sleep(uint32_t ms) {
     slept_ += ms;

@@ -16,7 +16,7 @@ namespace base {
 // Manual mode: Sleep blocks until another thread calls Advance past the
 // sleeper's wake-up time, so a test decides exactly when a worker's time runs.
 class VirtualClock final : public Clock {
-public:
+  public:
     enum class Mode { Automatic, Manual };
 
     explicit VirtualClock(uint32_t start = 0, Mode mode = Mode::Automatic);
@@ -33,7 +33,7 @@ public:
     // Total milliseconds slept through this clock, by all threads.
     uint64_t SleptMs() const { return slept_.load(); }
 
-private:
+  private:
     const Mode mode_;
     std::atomic<uint32_t> now_;
     std::atomic<uint64_t> slept_{0};

@@ -8,6 +8,8 @@ TAppendFile::TAppendFile(const std::string& path) {
     }
 }
 
-bool TAppendFile::WriteRecord(std::string_view line) { return WriteLine(line) && Sync(); }
+bool TAppendFile::WriteRecord(std::string_view line) {
+    return WriteLine(line) && Sync();
+}
 
 }  // namespace config

@@ -10,7 +10,7 @@ namespace config {
 // (results archives). Each WriteLine reaches the storage device before it
 // returns, so a crash or power cut loses at most the line being written.
 class TAppendFile : public TFile {
-public:
+  public:
     explicit TAppendFile(const std::string& path);
 
     // Writes the line in one piece and syncs it.

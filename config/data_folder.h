@@ -6,11 +6,11 @@ namespace config {
 
 // The places the data folder may be, in order of preference.
 struct DataFolderPlaces {
-    std::string env_dir;       // KALVET_DATA_DIR
-    std::string system_base;   // "/var/lib"
-    std::string xdg_data_home; // XDG_DATA_HOME
-    std::string home;          // HOME, for ~/.local/share
-    std::string exe_dir;       // the executable's folder
+    std::string env_dir;        // KALVET_DATA_DIR
+    std::string system_base;    // "/var/lib"
+    std::string xdg_data_home;  // XDG_DATA_HOME
+    std::string home;           // HOME, for ~/.local/share
+    std::string exe_dir;        // the executable's folder
 };
 
 // The first of: the env folder, system base + name, XDG data home + name

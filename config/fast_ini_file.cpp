@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::string_view kNoName = "NONAMED";
 
-std::string_view SectionName(std::string_view name) { return name.empty() ? kNoName : name; }
+std::string_view SectionName(std::string_view name) {
+    return name.empty() ? kNoName : name;
+}
 
 // Cuts the next line from bytes at pos the way TFile::ReadLine does with a
 // buffer of kMaxLine + 1: CR dropped anywhere, LF ends the line, at most
@@ -86,9 +88,8 @@ void TFastIniFile::Parse(std::string_view bytes) {
         if (line.front() == '[') {
             const size_t close = line.find(']', 1);
             if (close != std::string_view::npos && close > 1) {
-                sections_.push_back(
-                    std::make_unique<TIniSection>(base::Cp1251ToUtf8(line.substr(1, close - 1)),
-                                                  &modified_));
+                sections_.push_back(std::make_unique<TIniSection>(
+                    base::Cp1251ToUtf8(line.substr(1, close - 1)), &modified_));
                 current = sections_.back().get();
             }
             continue;

@@ -18,7 +18,7 @@ namespace config {
 // section name means "NONAMED". The file is Windows-1251 with CR LF; memory
 // holds UTF-8.
 class TFastIniFile {
-public:
+  public:
     static constexpr size_t kMaxLine = 1024;
 
     explicit TFastIniFile(std::string path, bool no_load = false);
@@ -67,7 +67,7 @@ public:
     void ReadGridColWidths(std::string_view section, GridColumns& grid) const;
     void WriteGridColWidths(std::string_view section, const GridColumns& grid);
 
-private:
+  private:
     TIniSection* FindOrAddSection(std::string_view name);
 
     std::string path_;

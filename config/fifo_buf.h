@@ -9,7 +9,7 @@ namespace config {
 // A fixed 16 KiB receive buffer: filled directly from a socket read, then read
 // byte by byte.
 class FifoBuf {
-public:
+  public:
     static constexpr size_t kCapacity = 16384;
 
     void Reset() { write_ = read_ = 0; }
@@ -22,7 +22,7 @@ public:
     bool Get(uint8_t& byte);
     size_t Count() const;
 
-private:
+  private:
     std::array<uint8_t, kCapacity> storage_{};
     size_t write_ = 0;
     size_t read_ = 0;

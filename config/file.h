@@ -31,7 +31,7 @@ enum class SeekOrigin { Begin, Current, End };
 // Transferred. Text operations take UTF-8 and write Windows-1251 bytes; lines
 // end with CR LF.
 class TFile {
-public:
+  public:
     TFile() = default;
     TFile(const std::string& path, FileAccess access, FileCreation creation, FileShare share,
           FileAttributes attributes = FileAttributes::Normal);
@@ -69,13 +69,13 @@ public:
     uint32_t LastError() const { return last_error_; }
     uint32_t Transferred() const { return transferred_; }
 
-protected:
+  protected:
     // Takes over a handle that the derived class opened itself.
     void Adopt(int handle);
     int Handle() const { return handle_; }
     bool Record(bool ok, int error);
 
-private:
+  private:
     bool WriteAll(const char* data, size_t count);
 
     int handle_ = -1;

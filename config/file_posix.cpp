@@ -29,7 +29,9 @@ TFile::TFile(const std::string& path, FileAccess access, FileCreation creation, 
     Open(path, access, creation, share, attributes);
 }
 
-TFile::~TFile() { Close(); }
+TFile::~TFile() {
+    Close();
+}
 
 bool TFile::Record(bool ok, int error) {
     failed_ = !ok;
@@ -43,24 +45,37 @@ void TFile::Adopt(int handle) {
     Record(true, 0);
 }
 
-bool TFile::Open(const std::string& path, FileAccess access, FileCreation creation,
-                 FileShare share, FileAttributes attributes) {
+bool TFile::Open(const std::string& path, FileAccess access, FileCreation creation, FileShare share,
+                 FileAttributes attributes) {
     if (IsOpen()) {
         return false;
     }
     int flags = O_CLOEXEC;
     switch (access) {
-        case FileAccess::Read: flags |= O_RDONLY; break;
-        case FileAccess::Write: flags |= O_WRONLY; break;
-        case FileAccess::ReadWrite: flags |= O_RDWR; break;
+        case FileAccess::Read:
+            flags |= O_RDONLY;
+            break;
+        case FileAccess::Write:
+            flags |= O_WRONLY;
+            break;
+        case FileAccess::ReadWrite:
+            flags |= O_RDWR;
+            break;
     }
     switch (creation) {
-        case FileCreation::CreateNew: flags |= O_CREAT | O_EXCL; break;
+        case FileCreation::CreateNew:
+            flags |= O_CREAT | O_EXCL;
+            break;
         // Emptied only after the lock is held, so a file that another opener
         // keeps to itself is never truncated under it.
-        case FileCreation::CreateAlways: flags |= O_CREAT; break;
-        case FileCreation::OpenExisting: break;
-        case FileCreation::OpenAlways: flags |= O_CREAT; break;
+        case FileCreation::CreateAlways:
+            flags |= O_CREAT;
+            break;
+        case FileCreation::OpenExisting:
+            break;
+        case FileCreation::OpenAlways:
+            flags |= O_CREAT;
+            break;
     }
     int fd;
     do {

@@ -3,7 +3,9 @@
 namespace config {
 namespace {
 
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Fold(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
@@ -22,6 +24,8 @@ bool NamesEqual(std::string_view a, std::string_view b) {
 TIniParam::TIniParam(std::string key, std::string value)
     : key_(std::move(key)), value_(std::move(value)) {}
 
-bool TIniParam::KeyIs(std::string_view key) const { return !key_.empty() && NamesEqual(key_, key); }
+bool TIniParam::KeyIs(std::string_view key) const {
+    return !key_.empty() && NamesEqual(key_, key);
+}
 
 }  // namespace config

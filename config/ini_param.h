@@ -7,7 +7,7 @@ namespace config {
 
 // One key=value pair of an INI section. An empty key never matches a lookup.
 class TIniParam {
-public:
+  public:
     TIniParam(std::string key, std::string value);
 
     const std::string& Key() const { return key_; }
@@ -18,7 +18,7 @@ public:
     // Case-insensitive for ASCII letters; other bytes compare exactly.
     bool KeyIs(std::string_view key) const;
 
-private:
+  private:
     std::string key_;
     std::string value_;
 };

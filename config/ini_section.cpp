@@ -63,6 +63,8 @@ bool TIniSection::ReadBool(std::string_view key, bool def) const {
     return p != nullptr ? base::TextToInt(p->Value()) != 0 : def;
 }
 
-void TIniSection::WriteBool(std::string_view key, bool value) { WriteString(key, value ? "1" : "0"); }
+void TIniSection::WriteBool(std::string_view key, bool value) {
+    WriteString(key, value ? "1" : "0");
+}
 
 }  // namespace config

@@ -14,7 +14,7 @@ namespace config {
 // One [section] of an INI file: its pairs in file order, duplicates kept;
 // every lookup returns the first match.
 class TIniSection {
-public:
+  public:
     // modified: the owning store's modified flag, set by every write here
     // (may be null for a section without a store).
     explicit TIniSection(std::string name, bool* modified = nullptr);
@@ -34,7 +34,7 @@ public:
     bool ReadBool(std::string_view key, bool def) const;
     void WriteBool(std::string_view key, bool value);
 
-private:
+  private:
     std::string name_;
     bool* modified_;
     std::vector<std::unique_ptr<TIniParam>> params_;

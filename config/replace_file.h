@@ -12,7 +12,7 @@ namespace config {
 // file stays as it was; a TReplaceFile destroyed without Commit removes its
 // temporary file.
 class TReplaceFile : public TFile {
-public:
+  public:
     explicit TReplaceFile(std::string target);
     ~TReplaceFile() override;
 
@@ -25,7 +25,7 @@ public:
     using Hook = void (*)();
     static void SetBeforeRenameHook(Hook hook);
 
-private:
+  private:
     std::string target_;
     std::string temp_path_;
     bool committed_ = false;

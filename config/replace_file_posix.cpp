@@ -24,7 +24,9 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-void TReplaceFile::SetBeforeRenameHook(Hook hook) { g_before_rename = hook; }
+void TReplaceFile::SetBeforeRenameHook(Hook hook) {
+    g_before_rename = hook;
+}
 
 TReplaceFile::TReplaceFile(std::string target) : target_(std::move(target)) {
     std::string pattern = target_ + ".tmpXXXXXX";

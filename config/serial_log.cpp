@@ -66,7 +66,9 @@ void SERIAL_LOG::WriteBytes(const uint8_t* bytes, size_t count, bool sent) {
     }
 }
 
-void SERIAL_LOG::WriteSent(const uint8_t* bytes, size_t count) { WriteBytes(bytes, count, true); }
+void SERIAL_LOG::WriteSent(const uint8_t* bytes, size_t count) {
+    WriteBytes(bytes, count, true);
+}
 
 void SERIAL_LOG::WriteReceived(const uint8_t* bytes, size_t count) {
     WriteBytes(bytes, count, false);

@@ -15,7 +15,7 @@ namespace config {
 // with CR LF. A log that could not be opened silently writes nothing.
 // One writing thread per log.
 class SERIAL_LOG {
-public:
+  public:
     explicit SERIAL_LOG(std::string file_name);
 
     // true: (re)opens the file for appending; false: closes it.
@@ -35,7 +35,7 @@ public:
     // "HH:MM:SS:mmmm:  "
     static std::string Stamp(const base::LocalTime& t);
 
-private:
+  private:
     void WriteBytes(const uint8_t* bytes, size_t count, bool sent);
     void WriteRaw(const std::string& line_cp1251);
 

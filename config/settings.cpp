@@ -21,7 +21,9 @@ void OpenSettings(const std::string& file_name) {
     SettingsIni = std::make_unique<TFastIniFile>(DataFolder + name);
 }
 
-void CloseSettings() { SettingsIni.reset(); }
+void CloseSettings() {
+    SettingsIni.reset();
+}
 
 void SaveFormPlacement(const FormGeometry& form) {
     if (SettingsIni) {

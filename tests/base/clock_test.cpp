@@ -21,7 +21,7 @@ TEST(ClockTest, TimedOutComparesByUnsignedDifference) {
         {1000, 1200, 200, true},
         {0xFFFFFF00u, 0xFFFFFFFFu, 0x100, false},  // just before the wrap
         {0xFFFFFF00u, 0x00000000u, 0x100, true},   // across the wrap
-        {0xFFFFFFF0u, 0x00000005u, 200, false},     // 21 ms across the wrap
+        {0xFFFFFFF0u, 0x00000005u, 200, false},    // 21 ms across the wrap
         {0xFFFFFFF0u, 0x000000B8u, 200, true},
     };
     for (const Case& c : cases) {

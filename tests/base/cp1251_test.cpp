@@ -50,11 +50,14 @@ TEST(Cp1251Test, EveryDefinedByteMatchesTheSystemConverter) {
 
 TEST(Cp1251Test, CyrillicTextBothWays) {
     const std::string utf8 = "Ёлка №5 «ёж» Ґ€";
-    const std::string cp = "\xA8\xEB\xEA\xE0 \xB9" "5 \xAB\xB8\xE6\xBB \xA5\x88";
+    const std::string cp =
+        "\xA8\xEB\xEA\xE0 \xB9"
+        "5 \xAB\xB8\xE6\xBB \xA5\x88";
     EXPECT_EQ(Utf8ToCp1251(utf8), cp);
     EXPECT_EQ(Cp1251ToUtf8(cp), utf8);
-    EXPECT_EQ(Utf8ToCp1251("ТЕСТИРОВАНИЕ ПРЕРВАНО !"),
-              "\xD2\xC5\xD1\xD2\xC8\xD0\xCE\xC2\xC0\xCD\xC8\xC5 \xCF\xD0\xC5\xD0\xC2\xC0\xCD\xCE !");
+    EXPECT_EQ(
+        Utf8ToCp1251("ТЕСТИРОВАНИЕ ПРЕРВАНО !"),
+        "\xD2\xC5\xD1\xD2\xC8\xD0\xCE\xC2\xC0\xCD\xC8\xC5 \xCF\xD0\xC5\xD0\xC2\xC0\xCD\xCE !");
 }
 
 TEST(Cp1251Test, UnmappableAndInvalidInputBecomesQuestionMarks) {
@@ -64,10 +67,16 @@ TEST(Cp1251Test, UnmappableAndInvalidInputBecomesQuestionMarks) {
         std::string cp;
     };
     const Case cases[] = {
-        {"CJK", "a\xE4\xB8\xAD" "b", "a?b"},
+        {"CJK",
+         "a\xE4\xB8\xAD"
+         "b",
+         "a?b"},
         {"emoji (4 bytes)", "\xF0\x9F\x98\x80", "?"},
         {"Latin-1 letter without a place", "\xC3\xA9", "?"},
-        {"lone continuation byte", "\x80" "x", "?x"},
+        {"lone continuation byte",
+         "\x80"
+         "x",
+         "?x"},
         {"truncated sequence", "\xD0", "?"},
         {"overlong slash", "\xC0\xAF", "??"},
         {"surrogate", "\xED\xA0\x80", "???"},

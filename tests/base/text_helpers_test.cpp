@@ -25,7 +25,7 @@ TEST(TextHelpersTest, TextToIntIsAtolWithWrap) {
         {"+-5", 0},
         {"12 34", 12},
         {"2147483647", 2147483647},
-        {"2147483648", INT32_MIN},       // wraps, no range check
+        {"2147483648", INT32_MIN},  // wraps, no range check
         {"4294967296", 0},
         {"4294967297", 1},
         {"-2147483648", INT32_MIN},
@@ -44,8 +44,8 @@ TEST(TextHelpersTest, TextToFloatTakesCommaOrPoint) {
     };
     const Case cases[] = {
         {"-3,25", -3.25},
-        {"1.5,7", 1.5},      // a point before the comma: the comma stops the number
-        {"2,5.1", 2.5},      // the first comma becomes the point, the rest stops it
+        {"1.5,7", 1.5},  // a point before the comma: the comma stops the number
+        {"2,5.1", 2.5},  // the first comma becomes the point, the rest stops it
         {"  +9.5dB", 9.5},
         {"-7.9", -7.9},
         {"1e3", 1000.0},
@@ -116,7 +116,7 @@ TEST(TextHelpersTest, HexToInt) {
         int32_t value;
     };
     const Case cases[] = {
-        {"1FF", 511}, {"1ff", 511}, {"G1", 0},       {"", 0},
+        {"1FF", 511}, {"1ff", 511},  {"G1", 0},        {"", 0},
         {"a5", 165},  {"A5z9", 165}, {"FFFFFFFF", -1}, {"100000001", 1},  // wraps
         {" 1", 0},
     };

@@ -40,8 +40,7 @@ TEST(DataFolderTest, ChoosesTheFirstUsablePlace) {
          {"", blocked, "", dir.File("home"), exe},
          dir.File("home") + "/.local/share/Kalvet/"},
         {"executable's folder last", {"", blocked, blocked, blocked, exe}, exe + "/"},
-        {"trailing slash is not doubled",
-         {dir.File("env2/"), "", "", "", exe}, dir.File("env2/")},
+        {"trailing slash is not doubled", {dir.File("env2/"), "", "", "", exe}, dir.File("env2/")},
     };
     for (const Case& c : cases) {
         const std::string got = ChooseDataFolder("Kalvet", c.places);

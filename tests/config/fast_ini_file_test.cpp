@@ -30,11 +30,10 @@ TEST(FastIniFileTest, ParseAndSaveAreByteExact) {
         {"empty value", "[S]\r\nk=\r\n", "[S]\r\nk=\r\n"},
         {"two equals signs split at the first", "[S]\r\na=b=c\r\n", "[S]\r\na=b=c\r\n"},
         {"key line before any section and comments are dropped",
-         "x=1\r\n; comment\r\n[S]\r\n# note\r\n// more\r\nk=v\r\nplain text\r\n",
-         "[S]\r\nk=v\r\n"},
+         "x=1\r\n; comment\r\n[S]\r\n# note\r\n// more\r\nk=v\r\nplain text\r\n", "[S]\r\nk=v\r\n"},
         {"one space between the brackets is a name", "[ ]\r\nk=v\r\n", "[ ]\r\nk=v\r\n"},
-        {"empty brackets are ignored, the current section goes on",
-         "[S]\r\na=1\r\n[]\r\nb=2\r\n", "[S]\r\na=1\r\nb=2\r\n"},
+        {"empty brackets are ignored, the current section goes on", "[S]\r\na=1\r\n[]\r\nb=2\r\n",
+         "[S]\r\na=1\r\nb=2\r\n"},
         {"header without closing bracket is ignored", "[S]\r\n[T\r\nb=2\r\n", "[S]\r\nb=2\r\n"},
         {"text after the bracket is ignored", "[S] ; comment\r\nk=v\r\n", "[S]\r\nk=v\r\n"},
         {"value of spaces only keeps one space", "[S]\r\nk=    \r\n", "[S]\r\nk= \r\n"},
@@ -48,7 +47,8 @@ TEST(FastIniFileTest, ParseAndSaveAreByteExact) {
         {"blank lines vanish", "\r\n\r\n[S]\r\n\r\n   \r\nk=v\r\n", "[S]\r\nk=v\r\n"},
         {"no LF at the end of the file", "[S]\r\nk=v", "[S]\r\nk=v\r\n"},
         {"empty file", "", ""},
-        {"Windows-1251 text is kept byte for byte", "[\xD2\xE5\xF1\xF2]\r\nFIO=\xC8\xE2\xE0\xED\xEE\xE2 \xA8\r\n",
+        {"Windows-1251 text is kept byte for byte",
+         "[\xD2\xE5\xF1\xF2]\r\nFIO=\xC8\xE2\xE0\xED\xEE\xE2 \xA8\r\n",
          "[\xD2\xE5\xF1\xF2]\r\nFIO=\xC8\xE2\xE0\xED\xEE\xE2 \xA8\r\n"},
     };
     TempDir dir;
@@ -102,8 +102,8 @@ TEST(FastIniFileTest, Reads) {
         bool value;
     };
     const BoolCase bools[] = {
-        {"b2", false, true},   {"bm", false, true},     {"b0", true, false},
-        {"word", true, false}, {"empty", true, false},  {"missing", true, true},
+        {"b2", false, true},       {"bm", false, true},    {"b0", true, false},
+        {"word", true, false},     {"empty", true, false}, {"missing", true, true},
         {"missing", false, false},
     };
     for (const BoolCase& c : bools) {
@@ -208,8 +208,10 @@ TEST(FastIniFileTest, CyrillicRoundTrip) {
     TempDir dir;
     const std::string path = dir.File("ru.ini");
     // "ФИО наладчика" style values in Windows-1251 on disk.
-    WriteBytes(path, "[SETUP]\r\nFIO=\xCF\xE5\xF2\xF0\xEE\xE2 \xCF.\xCF.\r\n[\xCE\xF2\xF7\xB8\xF2]\r\n"
-                     "\xCA\xEB\xFE\xF7=\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5 \xB9" "1\r\n");
+    WriteBytes(path,
+               "[SETUP]\r\nFIO=\xCF\xE5\xF2\xF0\xEE\xE2 \xCF.\xCF.\r\n[\xCE\xF2\xF7\xB8\xF2]\r\n"
+               "\xCA\xEB\xFE\xF7=\xC7\xED\xE0\xF7\xE5\xED\xE8\xE5 \xB9"
+               "1\r\n");
     {
         TFastIniFile ini(path);
         EXPECT_EQ(ini.ReadString("SETUP", "FIO", ""), "Петров П.П.");
@@ -217,9 +219,11 @@ TEST(FastIniFileTest, CyrillicRoundTrip) {
         ini.WriteString("SETUP", "VerPo", "версия «2.0»");
         ini.WriteString("Отчёт", "Ключ", "Ёж");
     }
-    EXPECT_EQ(ReadBytes(path),
-              "[SETUP]\r\nFIO=\xCF\xE5\xF2\xF0\xEE\xE2 \xCF.\xCF.\r\nVerPo=\xE2\xE5\xF0\xF1\xE8\xFF "
-              "\xAB" "2.0\xBB\r\n[\xCE\xF2\xF7\xB8\xF2]\r\n\xCA\xEB\xFE\xF7=\xA8\xE6\r\n");
+    EXPECT_EQ(
+        ReadBytes(path),
+        "[SETUP]\r\nFIO=\xCF\xE5\xF2\xF0\xEE\xE2 \xCF.\xCF.\r\nVerPo=\xE2\xE5\xF0\xF1\xE8\xFF "
+        "\xAB"
+        "2.0\xBB\r\n[\xCE\xF2\xF7\xB8\xF2]\r\n\xCA\xEB\xFE\xF7=\xA8\xE6\r\n");
     TFastIniFile again(path);
     EXPECT_EQ(again.ReadString("SETUP", "VerPo", ""), "версия «2.0»");
     EXPECT_EQ(again.ReadString("ОТЧЁТ", "Ключ", "нет"), "нет")

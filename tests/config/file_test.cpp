@@ -43,16 +43,22 @@ TEST(FileTest, ReadLineCases) {
     };
     const std::string long_line(300, 'x');
     const Case cases[] = {
-        {"300-byte line, size 256", long_line + "\r\n", 256,
+        {"300-byte line, size 256",
+         long_line + "\r\n",
+         256,
          {{true, std::string(255, 'x')}, {true, std::string(45, 'x')}, {false, ""}}},
         {"no LF at the end", "a\r\nlast", 256, {{true, "a"}, {true, "last"}, {false, ""}}},
         {"single CR LF", "\r\n", 256, {{true, ""}, {false, ""}}},
         {"CR anywhere is dropped", "a\rb\r\r\nc", 256, {{true, "ab"}, {true, "c"}, {false, ""}}},
         {"LF only", "x\ny\n", 256, {{true, "x"}, {true, "y"}, {false, ""}}},
         {"empty file", "", 256, {{false, ""}}},
-        {"line of exactly size-1 bytes leaves its LF", "abc\nd", 4,
+        {"line of exactly size-1 bytes leaves its LF",
+         "abc\nd",
+         4,
          {{true, "abc"}, {true, ""}, {true, "d"}, {false, ""}}},
-        {"Windows-1251 becomes UTF-8", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n", 256,
+        {"Windows-1251 becomes UTF-8",
+         "\xCF\xF0\xE8\xE2\xE5\xF2\r\n",
+         256,
          {{true, "Привет"}, {false, ""}}},
     };
     TempDir dir;
@@ -88,8 +94,9 @@ TEST(FileTest, WriteHexDumpLayout) {
         {
             TFile f(path, FileAccess::Write, FileCreation::CreateAlways, FileShare::None);
             const uint8_t dummy = 0;
-            EXPECT_EQ(f.WriteHexDump("RX", c.bytes.empty() ? &dummy : c.bytes.data(), c.bytes.size()),
-                      c.ok)
+            EXPECT_EQ(
+                f.WriteHexDump("RX", c.bytes.empty() ? &dummy : c.bytes.data(), c.bytes.size()),
+                c.ok)
                 << c.name;
         }
         EXPECT_EQ(ReadBytes(path), c.line) << c.name;

@@ -92,7 +92,8 @@ TEST(SerialLogTest, TextAndByteRunsAppendAfterOldContent) {
     log.WriteText("after close");
     log.Open(true);
     log.WriteText("again");
-    EXPECT_EQ(ReadBytes(path).substr(ReadBytes(path).size() - 23), std::string(kStamp) + "again\r\n");
+    EXPECT_EQ(ReadBytes(path).substr(ReadBytes(path).size() - 23),
+              std::string(kStamp) + "again\r\n");
 }
 
 TEST(SerialLogTest, LogsThatCannotOpenWriteNothing) {

@@ -26,17 +26,27 @@ TEST(SettingsCatalogueTest, EveryKeyOnceWithItsDefault) {
         const char* def;
     };
     const Case cases[] = {
-        {"Lev1Min", SettingType::Int, "128"},      {"Lev2Max", SettingType::Int, "32"},
-        {"Moso255Max", SettingType::Int, "4096"},  {"Philips128Min", SettingType::Int, "3430"},
-        {"RssiTxMin", SettingType::Int, "-100"},   {"JoinTimeout", SettingType::Int, "60"},
-        {"ComPort", SettingType::Int, "1"},        {"TimeOut", SettingType::Int, "200"},
-        {"ComDevice", SettingType::Text, ""},      {"Port", SettingType::Text, "1883"},
+        {"Lev1Min", SettingType::Int, "128"},
+        {"Lev2Max", SettingType::Int, "32"},
+        {"Moso255Max", SettingType::Int, "4096"},
+        {"Philips128Min", SettingType::Int, "3430"},
+        {"RssiTxMin", SettingType::Int, "-100"},
+        {"JoinTimeout", SettingType::Int, "60"},
+        {"ComPort", SettingType::Int, "1"},
+        {"TimeOut", SettingType::Int, "200"},
+        {"ComDevice", SettingType::Text, ""},
+        {"Port", SettingType::Text, "1883"},
         {"PasswordMQTT", SettingType::Text, "Tb6mW2xR"},
-        {"OUI3", SettingType::Int, "3"},           {"OUI4", SettingType::Int, "0"},
-        {"UseSerNumServer", SettingType::Bool, "1"}, {"AccelTest", SettingType::Bool, "0"},
-        {"SerNumTimeout", SettingType::Int, "5"},  {"VerPo", SettingType::Text, "1.9"},
-        {"SN", SettingType::Text, "00000000"},     {"PanelInfWidth", SettingType::Int, "316"},
-        {"Manul", SettingType::Bool, "0"},         {"SerNumHost", SettingType::Text, KALVET_DEFAULT_SERNUM_HOST},
+        {"OUI3", SettingType::Int, "3"},
+        {"OUI4", SettingType::Int, "0"},
+        {"UseSerNumServer", SettingType::Bool, "1"},
+        {"AccelTest", SettingType::Bool, "0"},
+        {"SerNumTimeout", SettingType::Int, "5"},
+        {"VerPo", SettingType::Text, "1.9"},
+        {"SN", SettingType::Text, "00000000"},
+        {"PanelInfWidth", SettingType::Int, "316"},
+        {"Manul", SettingType::Bool, "0"},
+        {"SerNumHost", SettingType::Text, KALVET_DEFAULT_SERNUM_HOST},
         {"UpdateHost", SettingType::Text, KALVET_DEFAULT_UPDATE_HOST},
         {"Server", SettingType::Text, KALVET_DEFAULT_MQTT_SERVER},
     };
@@ -67,8 +77,8 @@ TEST(SettingsCatalogueTest, ReadersGetTheCatalogueDefaultAndTheClamps) {
         int32_t in, out;
     };
     const Case cases[] = {
-        {settings::SerNumAtt, 0, 1},      {settings::SerNumAtt, 500, 100},
-        {settings::SerNumAtt, 7, 7},      {settings::SerNumTimeout, -3, 0},
+        {settings::SerNumAtt, 0, 1},       {settings::SerNumAtt, 500, 100},
+        {settings::SerNumAtt, 7, 7},       {settings::SerNumTimeout, -3, 0},
         {settings::SerNumTimeout, 90, 60}, {settings::TimeOut, 9000, 5000},
         {settings::ComPort, -5, -5},
     };

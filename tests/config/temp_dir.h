@@ -11,7 +11,7 @@ namespace testing_support {
 
 // A fresh folder under /tmp, removed with everything in it afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kalvet-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -26,7 +26,7 @@ public:
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -1,0 +1,205 @@
+#include "link/test_unit_link.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/text_helpers.h"
+
+namespace tulink {
+
+TestUnitLink::TestUnitLink(COM& port, base::Clock& clock, LinkHost& host)
+    : port_(port), clock_(clock), host_(host) {}
+
+void TestUnitLink::LogRequest(const uint8_t* request, size_t length) {
+    const uint8_t c = length > 1 ? request[1] : 0;
+    std::string line;
+    if (c >= 0x80) {
+        line = "<Команда 0x" + base::BytesToHex(&c, 1) + ":";
+    } else {
+        line = "<Команда '";
+        line += static_cast<char>(c);
+        line += "':";
+    }
+    host_.LogLine(line + base::BytesToHex(request, length));
+}
+
+bool TestUnitLink::TuExchange(const uint8_t* request, size_t length, uint8_t* answer, size_t n) {
+    if (!port_.IsOpen()) {
+        return false;
+    }
+    port_.PurgeAll();
+    port_.Write(request, length);
+    LogRequest(request, length);
+
+    const uint32_t start = clock_.Tick();
+    int queued = 0;
+    while (!base::TimedOut(start, clock_.Tick(), reply_timeout_)) {
+        if (host_.Terminated()) {
+            return false;
+        }
+        queued = port_.BytesAvailable();
+        if (queued < static_cast<int>(n)) {
+            clock_.Sleep(1);
+            continue;
+        }
+        if (!port_.Read(answer, n)) {
+            break;
+        }
+        host_.LogLine(">Ответ: " + base::BytesToHex(answer, n));
+        const bool ok = Sum8(answer, n) == 0;
+        host_.LogLine(ok ? " ОK" : " Ошибка CS !");
+        return ok;
+    }
+    if (queued == 0) {
+        host_.LogLine(" Нет ответа от ТУ");
+    } else {
+        host_.LogLine(" Недостаточно байтов в ответе от ТУ - " + std::to_string(queued) +
+                      " вместо " + std::to_string(n));
+    }
+    link_lost_ = true;
+    return false;
+}
+
+bool TestUnitLink::TuStatus() {
+    if (!port_.IsOpen() || host_.StopRequested()) {
+        return false;
+    }
+    port_.PurgeAll();
+    host_.LogLine("СТАТУС ТУ");
+    const std::vector<uint8_t> request = BuildTuFrame(kTuStatus);
+    return TuExchange(request.data(), request.size(), status_.data(), status_.size()) &&
+           status_[0] == kTuStatusLength && status_[1] == kTuStatus;
+}
+
+bool TestUnitLink::SimpleCommand(uint8_t command, uint8_t v, const char* title) {
+    if (!port_.IsOpen()) {
+        return false;
+    }
+    port_.PurgeAll();
+    host_.LogLine(title);
+    const std::vector<uint8_t> request = BuildTuFrame(command, v);
+    uint8_t answer[3] = {};
+    return TuExchange(request.data(), request.size(), answer, 3) && answer[1] == command;
+}
+
+bool TestUnitLink::TuRedLed(uint8_t v) { return SimpleCommand(kTuRedLed, v, "RED LED"); }
+
+bool TestUnitLink::TuGreenLed(uint8_t v) { return SimpleCommand(kTuGreenLed, v, "GREEN LED"); }
+
+bool TestUnitLink::TuRelay(uint8_t v) { return SimpleCommand(kTuRelay, v, "РЕЛЕ ТУ"); }
+
+bool TestUnitLink::TuDaliSend(const uint8_t* data, size_t n) {
+    if (!port_.IsOpen() || host_.StopRequested()) {
+        return false;
+    }
+    port_.PurgeAll();
+    answer_.fill(0);
+    host_.LogLine("КОМАНДА DALI");
+    if (data == nullptr || n < kDaliMin || n > kDaliMax) {
+        return false;
+    }
+    const std::vector<uint8_t> request = BuildTuFrame(kTuDaliSend, data, n);
+    uint8_t answer[3] = {};
+    return TuExchange(request.data(), request.size(), answer, 3) && answer[1] == kTuDaliSend;
+}
+
+bool TestUnitLink::TuDaliFetch() {
+    answer_.fill(0);
+    if (!port_.IsOpen() || host_.StopRequested()) {
+        return false;
+    }
+    port_.PurgeAll();
+    answer_.fill(0);
+    host_.LogLine("ОТВЕТ DALI");
+    const std::vector<uint8_t> request = BuildTuFrame(kTuDaliFetch);
+    port_.Write(request.data(), request.size());
+    LogRequest(request.data(), request.size());
+
+    const uint32_t start = clock_.Tick();
+    uint8_t frame[256] = {};
+    bool got_first = false;
+    while (!base::TimedOut(start, clock_.Tick(), reply_timeout_)) {
+        if (host_.StopRequested()) {
+            return false;
+        }
+        if (port_.BytesAvailable() > 0) {
+            if (!port_.ReadByte(frame[0])) {
+                return false;
+            }
+            got_first = true;
+            break;
+        }
+        clock_.Sleep(1);
+    }
+    const uint8_t length = got_first ? frame[0] : 0;
+    if (length == 0) {
+        host_.LogLine(" Нет ответа от ТУ");
+        link_lost_ = true;
+    }
+    if (length < 3 || length > 128) {
+        return false;
+    }
+    while (!base::TimedOut(start, clock_.Tick(), reply_timeout_)) {
+        if (host_.StopRequested()) {
+            return false;
+        }
+        if (port_.BytesAvailable() > 0) {
+            for (size_t i = 1; i < length; ++i) {
+                if (!port_.ReadByte(frame[i])) {
+                    return false;
+                }
+            }
+            std::copy(frame + 2, frame + length - 1, answer_.begin());
+            host_.LogLine(">Ответ: " + base::BytesToHex(frame, length));
+            if (frame[1] == kTuDaliFetch) {
+                host_.LogLine(" OK");
+                return true;
+            }
+            host_.LogLine(" Ошибка в ответе ТУ");
+            return false;
+        }
+        clock_.Sleep(1);
+    }
+    host_.LogLine(" Таймаут");
+    return false;
+}
+
+bool TestUnitLink::HandshakeAttempt() {
+    port_.PurgeAll();
+    const std::vector<uint8_t> request = BuildTuFrame(kTuIdentify);
+    port_.Write(request.data(), request.size());
+    const uint32_t start = clock_.Tick();
+    int queued = 0;
+    while (!base::TimedOut(start, clock_.Tick(), 200) && !host_.Terminated()) {
+        queued = port_.BytesAvailable();
+        if (queued >= static_cast<int>(kTuIdentifyLength)) {
+            break;
+        }
+        clock_.Sleep(1);
+    }
+    if (queued == 0) {
+        return false;
+    }
+    uint8_t answer[kTuIdentifyLength] = {};
+    if (queued == static_cast<int>(kTuIdentifyLength) && port_.Read(answer, sizeof answer) &&
+        Sum8(answer, sizeof answer) == 0 && answer[0] == kTuIdentifyLength &&
+        answer[1] == kTuIdentify) {
+        identity_.stand = answer[2];
+        identity_.minor = answer[3];
+        identity_.major = answer[4];
+        return true;
+    }
+    port_.PurgeAll();
+    return false;
+}
+
+bool TestUnitLink::Handshake() {
+    while (!host_.Terminated()) {
+        if (HandshakeAttempt()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tulink

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "base/clock.h"
+#include "link/com.h"
+#include "link/link_host.h"
+#include "link/tu_frames.h"
+
+namespace tulink {
+
+// The checked frame exchange with the test unit: status, LEDs, relay, DALI
+// send and fetch, the identification handshake, with their debug lines.
+// Runs on the thread that owns the port.
+class TestUnitLink {
+public:
+    TestUnitLink(COM& port, base::Clock& clock, LinkHost& host);
+
+    // Reply time-out in ms (the TimeOut setting).
+    void SetReplyTimeout(uint32_t ms) { reply_timeout_ = ms; }
+    uint32_t ReplyTimeout() const { return reply_timeout_; }
+
+    // Writes the request and waits for an N-byte answer whose 8-bit sum is 0.
+    bool TuExchange(const uint8_t* request, size_t length, uint8_t* answer, size_t n);
+    bool TuStatus();
+    bool TuRedLed(uint8_t v);
+    bool TuGreenLed(uint8_t v);
+    bool TuRelay(uint8_t v);
+    bool TuDaliSend(const uint8_t* data, size_t n);
+    bool TuDaliFetch();
+
+    // One identification attempt; true when the test unit answered.
+    bool HandshakeAttempt();
+    // Attempts until the test unit answers (true) or termination (false).
+    bool Handshake();
+
+    bool LinkLost() const { return link_lost_; }
+    void SetLinkLost(bool lost) { link_lost_ = lost; }
+
+    const std::array<uint8_t, kTuStatusLength>& StatusRecord() const { return status_; }
+    TuStatusInfo Status() const { return TuStatusInfo::Decode(status_.data()); }
+    const TuIdentity& Identity() const { return identity_; }
+    void ClearIdentity() { identity_ = {}; }
+    const std::array<uint8_t, kAnswerBufferSize>& AnswerBuffer() const { return answer_; }
+
+    COM& Port() { return port_; }
+    base::Clock& Clock() { return clock_; }
+    LinkHost& Host() { return host_; }
+
+private:
+    bool SimpleCommand(uint8_t command, uint8_t v, const char* title);
+    void LogRequest(const uint8_t* request, size_t length);
+
+    COM& port_;
+    base::Clock& clock_;
+    LinkHost& host_;
+    uint32_t reply_timeout_ = 200;
+    bool link_lost_ = false;
+    std::array<uint8_t, kTuStatusLength> status_{};
+    TuIdentity identity_;
+    std::array<uint8_t, kAnswerBufferSize> answer_{};
+};
+
+}  // namespace tulink

@@ -1,0 +1,136 @@
+// kalvet-bench: a simulated test unit with a BUS device in it, on a
+// pseudo-terminal. Prints the device path as its first line, then one reply
+// line per control command read from standard input:
+//   press | cover | uncover | fault NAME | fault -NAME | clear |
+//   operator on|off | button SECONDS | state | quit
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "sim/bench_model.h"
+#include "sim/pty_bench.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop = true; }
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: kalvet-bench [--link PATH] [--no-wire-delay] [--operator]\n"
+                 "                    [--button-every SECONDS] [--fault NAME]... [--sn N]\n"
+                 "                    [--version MAJOR.MINOR] [--type N] [--stand N]\n"
+                 "                    [--philips] [--quit-on-eof] [--list-faults]\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::DeviceProfile profile;
+    bool wire_delay = true;
+    bool operator_on = false;
+    bool quit_on_eof = false;
+    unsigned button_every = 0;
+    std::string link_path;
+    std::vector<std::string> faults;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                Usage();
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--link") {
+            link_path = value();
+        } else if (a == "--no-wire-delay") {
+            wire_delay = false;
+        } else if (a == "--operator") {
+            operator_on = true;
+        } else if (a == "--button-every") {
+            button_every = static_cast<unsigned>(std::atoi(value().c_str()));
+        } else if (a == "--fault") {
+            faults.push_back(value());
+        } else if (a == "--sn") {
+            profile.sn = static_cast<uint32_t>(std::strtoul(value().c_str(), nullptr, 10));
+        } else if (a == "--version") {
+            unsigned major = 0, minor = 0;
+            if (std::sscanf(value().c_str(), "%u.%u", &major, &minor) != 2) {
+                Usage();
+                return 2;
+            }
+            profile.version_major = static_cast<uint8_t>(major);
+            profile.version_minor = static_cast<uint8_t>(minor);
+        } else if (a == "--type") {
+            profile.type = static_cast<uint8_t>(std::atoi(value().c_str()));
+        } else if (a == "--stand") {
+            profile.stand = static_cast<uint8_t>(std::atoi(value().c_str()));
+        } else if (a == "--philips") {
+            profile.philips = true;
+        } else if (a == "--quit-on-eof") {
+            quit_on_eof = true;
+        } else if (a == "--list-faults") {
+            for (const std::string& f : sim::BenchModel::FaultNames()) {
+                std::printf("%s\n", f.c_str());
+            }
+            return 0;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+
+    sim::BenchModel model(profile, wire_delay);
+    model.SetOperator(operator_on);
+    for (const std::string& f : faults) {
+        if (!model.SetFault(f, true)) {
+            std::fprintf(stderr, "kalvet-bench: unknown fault %s\n", f.c_str());
+            return 2;
+        }
+    }
+    model.SetTransmitHandler([](uint32_t sn, int rssi, double snr) {
+        std::printf("tx %u %d %.1f\n", sn, rssi, snr);
+        std::fflush(stdout);
+    });
+
+    sim::PtyBench bench;
+    if (!bench.Open()) {
+        std::fprintf(stderr, "kalvet-bench: %s\n", bench.Error().c_str());
+        return 1;
+    }
+    if (!link_path.empty()) {
+        ::unlink(link_path.c_str());
+        if (::symlink(bench.Path().c_str(), link_path.c_str()) != 0) {
+            std::fprintf(stderr, "kalvet-bench: link %s: %s\n", link_path.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    if (button_every > 0) {
+        model.SetButtonEvery(button_every * 1000u, base::SystemClock().Tick());
+    }
+    std::printf("%s\n", bench.Path().c_str());
+    std::fflush(stdout);
+
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    bench.Run(model, STDIN_FILENO, quit_on_eof, g_stop);
+    if (!link_path.empty()) {
+        ::unlink(link_path.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,84 @@
+#include "sim/sim_com.h"
+
+namespace sim {
+
+SimCom::SimCom(BenchModel& model, base::Clock& clock) : model_(model), clock_(clock) {
+    SetClock(clock);
+}
+
+SimCom::~SimCom() { open_ = false; }
+
+bool SimCom::Open() {
+    SetLastError(open_error_);
+    if (open_) {
+        return true;
+    }
+    open_ = open_error_ == 0;
+    return open_;
+}
+
+bool SimCom::Close() {
+    if (open_) {
+        Purge(tulink::kPurgeAll);
+        open_ = false;
+    }
+    return true;
+}
+
+bool SimCom::Write(const uint8_t* data, size_t count) {
+    SetBytesWritten(0);
+    SetFailed(true);
+    if (!open_) {
+        return false;
+    }
+    model_.FromPc(data, count, clock_.Tick());
+    bytes_out_ += count;
+    SetBytesWritten(static_cast<uint32_t>(count));
+    SetFailed(false);
+    return true;
+}
+
+bool SimCom::Read(uint8_t* buffer, size_t count) {
+    SetBytesRead(0);
+    SetFailed(true);
+    if (!open_) {
+        return false;
+    }
+    const uint32_t start = clock_.Tick();
+    const uint32_t total =
+        Timeout() + tulink::ByteTimeMultiplier(BaudIndex()) * static_cast<uint32_t>(count);
+    size_t done = 0;
+    while (true) {
+        done += model_.TakeReady(clock_.Tick(), buffer + done, count - done);
+        if (done == count || base::TimedOut(start, clock_.Tick(), total)) {
+            break;
+        }
+        clock_.Sleep(1);
+    }
+    bytes_in_ += done;
+    SetBytesRead(static_cast<uint32_t>(done));
+    SetFailed(done < count);
+    return done == count;
+}
+
+bool SimCom::ReadByte(uint8_t& byte) { return Read(&byte, 1); }
+
+int SimCom::BytesAvailable() {
+    return open_ ? static_cast<int>(model_.ReadyCount(clock_.Tick())) : 0;
+}
+
+bool SimCom::Escape(uint32_t) { return open_; }
+
+bool SimCom::Purge(uint32_t flags) {
+    if (!open_) {
+        return false;
+    }
+    if ((flags & (tulink::kPurgeRxAbort | tulink::kPurgeRxClear)) != 0) {
+        model_.PurgeReady(clock_.Tick());
+    }
+    return true;
+}
+
+std::string SimCom::ErrorText() const { return tulink::PortErrorText(LastError()); }
+
+}  // namespace sim

@@ -93,7 +93,9 @@ bool BusDevice::BusGetLoraStats(uint32_t wait) {
     return true;
 }
 
-bool BusDevice::BusRestart(uint32_t wait) { return Attempt(BusRestartRequest(), wait); }
+bool BusDevice::BusRestart(uint32_t wait) {
+    return Attempt(BusRestartRequest(), wait);
+}
 
 bool BusDevice::BusSendLoraMessage(uint32_t wait) {
     return Attempt(BusRequest(kBusSendMessage), wait);
@@ -123,12 +125,13 @@ bool BusDevice::BusWriteDays8(uint32_t wait, uint16_t day) {
     if (day > kLastGroupStart) {
         return false;  // days past 365 do not exist: nothing is sent
     }
-    return Attempt(
-        BusWriteDays8Request(day, schedule_table.data() + size_t{day} * kDayRecordSize), wait,
-        day);
+    return Attempt(BusWriteDays8Request(day, schedule_table.data() + size_t{day} * kDayRecordSize),
+                   wait, day);
 }
 
-bool BusDevice::BusFinishSchedule(uint32_t wait) { return Attempt(BusFinishRequest(), wait); }
+bool BusDevice::BusFinishSchedule(uint32_t wait) {
+    return Attempt(BusFinishRequest(), wait);
+}
 
 bool BusDevice::BusScheduleChecksum(uint32_t wait) {
     if (!Attempt(BusRequest(kBusChecksum), wait)) {

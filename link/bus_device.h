@@ -16,7 +16,7 @@ namespace tulink {
 // check it and keep it in its record. Each command has a one-attempt form and
 // a retrying form (Retry: up to 10 attempts, 200 ms apart).
 class BusDevice {
-public:
+  public:
     static constexpr int kAttempts = 10;
     static constexpr uint32_t kPause = 200;
     static constexpr uint32_t kPollInterval = 50;
@@ -75,7 +75,7 @@ public:
 
     TestUnitLink& Tu() { return tu_; }
 
-private:
+  private:
     // Send, wait for the answer-waiting bit, fetch; true with the answer
     // frame checked (and its day echo, when echo_day >= 0).
     bool Attempt(const std::vector<uint8_t>& request, uint32_t wait, int echo_day = -1);

@@ -4,21 +4,32 @@ namespace tulink {
 
 size_t BusAnswerLength(uint8_t letter) {
     switch (letter) {
-        case kBusState: return 20;
-        case kBusConfig: return 19;
-        case kBusLoraStats: return 8;
-        case kBusReadDay: return 20;
-        case kBusWriteDay: return 5;
-        case kBusReadDays8: return 125;
-        case kBusWriteDays8: return 5;
-        case kBusChecksum: return 7;
-        case kBusPosition: return 19;
+        case kBusState:
+            return 20;
+        case kBusConfig:
+            return 19;
+        case kBusLoraStats:
+            return 8;
+        case kBusReadDay:
+            return 20;
+        case kBusWriteDay:
+            return 5;
+        case kBusReadDays8:
+            return 125;
+        case kBusWriteDays8:
+            return 5;
+        case kBusChecksum:
+            return 7;
+        case kBusPosition:
+            return 19;
         case kBusWriteConfig:
         case kBusSetMode:
         case kBusRestart:
         case kBusSendMessage:
-        case kBusFinish: return 3;
-        default: return 0;
+        case kBusFinish:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -42,7 +53,9 @@ std::vector<uint8_t> BuildBusFrame(uint8_t letter, const uint8_t* data, size_t c
     return frame;
 }
 
-std::vector<uint8_t> BusRequest(uint8_t letter) { return BuildBusFrame(letter, nullptr, 0); }
+std::vector<uint8_t> BusRequest(uint8_t letter) {
+    return BuildBusFrame(letter, nullptr, 0);
+}
 
 std::vector<uint8_t> BusRestartRequest() {
     const uint8_t data = kBusRestart;  // the data byte repeats the letter

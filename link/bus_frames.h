@@ -42,8 +42,8 @@ std::vector<uint8_t> BuildBusFrame(uint8_t letter, const uint8_t* data, size_t c
 
 // Request frames of every command.
 std::vector<uint8_t> BusRequest(uint8_t letter);  // s c x n u p
-std::vector<uint8_t> BusRestartRequest();          // 04 65 65 CE
-std::vector<uint8_t> BusFinishRequest();           // 04 66 66 D0
+std::vector<uint8_t> BusRestartRequest();         // 04 65 65 CE
+std::vector<uint8_t> BusFinishRequest();          // 04 66 66 D0
 std::vector<uint8_t> BusSetModeRequest(uint8_t mode, uint8_t dimm);
 std::vector<uint8_t> BusWriteConfigRequest(const uint8_t* config16);
 std::vector<uint8_t> BusDayRequest(uint8_t letter, uint16_t day);  // r d

@@ -12,7 +12,9 @@ static_assert(std::endian::native == std::endian::little, "wire values are littl
 
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t U32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -31,7 +33,9 @@ float F32(const uint8_t* p) {
     std::memcpy(&f, p, 4);
     return f;
 }
-void PutF32(uint8_t* p, float f) { std::memcpy(p, &f, 4); }
+void PutF32(uint8_t* p, float f) {
+    std::memcpy(p, &f, 4);
+}
 
 void Close(uint8_t* frame, size_t length, uint8_t letter) {
     frame[0] = static_cast<uint8_t>(length);

@@ -26,9 +26,9 @@ struct BusStateInfo {
     uint8_t version_major = 0;
     uint8_t mode = 0;
     uint8_t dimm = 0;
-    uint16_t u = 0;      // V
-    uint16_t i = 0;      // mA
-    uint16_t p = 0;      // tenths
+    uint16_t u = 0;  // V
+    uint16_t i = 0;  // mA
+    uint16_t p = 0;  // tenths
     uint8_t light = 0;
     uint32_t clock = 0;  // seconds since 1970 UTC
     uint8_t flags = 0;

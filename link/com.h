@@ -37,8 +37,8 @@ struct QueueStatus {
 };
 
 // Baud table and per-byte read multiplier (ms) by baud index.
-inline constexpr uint32_t kBaudTable[12] = {110,   300,   600,   1200,  2400,  4800,
-                                            9600,  19200, 38400, 56000, 57600, 115200};
+inline constexpr uint32_t kBaudTable[12] = {110,  300,   600,   1200,  2400,  4800,
+                                            9600, 19200, 38400, 56000, 57600, 115200};
 uint32_t ByteTimeMultiplier(int baud_index);
 
 extern const char* const kBaudNames[12];
@@ -51,7 +51,7 @@ extern const char* const kParityNames[5];
 // baud rate). Every operation is virtual so that a simulated port can stand
 // in for it. One thread uses a COM at a time.
 class COM {
-public:
+  public:
     COM();
     virtual ~COM();
 
@@ -127,7 +127,7 @@ public:
     // The folder of the "RS<n>.TXT" trace files (the data folder).
     static std::string trace_folder;
 
-protected:
+  protected:
     // For doubles that keep their own state.
     void SetBytesWritten(uint32_t n) { bytes_written_ = n; }
     void SetBytesRead(uint32_t n) { bytes_read_ = n; }
@@ -138,7 +138,7 @@ protected:
     void TraceClose();
     void TraceTransfer(const char* what, size_t requested, const uint8_t* bytes, size_t done);
 
-private:
+  private:
     bool WaitReadable(int timeout_ms);
 
     config::TFile trace_;

@@ -21,8 +21,8 @@ namespace tulink {
 std::atomic<bool> COM::trace_enabled{false};
 std::string COM::trace_folder;
 
-const char* const kBaudNames[12] = {"110",   "300",   "600",   "1200",  "2400",  "4800",
-                                    "9600",  "19200", "38400", "56000", "57600", "115200"};
+const char* const kBaudNames[12] = {"110",  "300",   "600",   "1200",  "2400",  "4800",
+                                    "9600", "19200", "38400", "56000", "57600", "115200"};
 const char* const kStopBitNames[3] = {"1", "1.5", "2"};
 const char* const kParityNames[5] = {"нет", "нечет", "чет", "маркер (1)", "пробел (0)"};
 
@@ -34,8 +34,8 @@ uint32_t ByteTimeMultiplier(int baud_index) {
 namespace {
 
 speed_t SpeedOf(int baud_index) {
-    static constexpr speed_t kSpeeds[12] = {B110,   B300,   B600,   B1200,  B2400,  B4800,
-                                            B9600,  B19200, B38400, B57600, B57600, B115200};
+    static constexpr speed_t kSpeeds[12] = {B110,  B300,   B600,   B1200,  B2400,  B4800,
+                                            B9600, B19200, B38400, B57600, B57600, B115200};
     // 56000 has no POSIX constant; the nearest standard rate stands in.
     return baud_index >= 0 && baud_index < 12 ? kSpeeds[baud_index] : B9600;
 }
@@ -46,18 +46,26 @@ int ModemBit(uint32_t function) {
 
 }  // namespace
 
-COM::COM() : clock_(&base::SystemClock()) { SetPortNumber(0); }
+COM::COM() : clock_(&base::SystemClock()) {
+    SetPortNumber(0);
+}
 
-COM::~COM() { Close(); }
+COM::~COM() {
+    Close();
+}
 
-bool COM::IsOpen() const { return handle_ >= 0; }
+bool COM::IsOpen() const {
+    return handle_ >= 0;
+}
 
 void COM::SetPortNumber(int index) {
     number_ = index + 1;
     name_ = "/dev/ttyS" + std::to_string(index);
 }
 
-bool COM::Open() { return Open(name_); }
+bool COM::Open() {
+    return Open(name_);
+}
 
 bool COM::Open(const std::string& name) {
     name_ = name;
@@ -105,11 +113,20 @@ bool COM::Open(const std::string& name) {
             tio.c_cflag |= CSTOPB;
         }
         switch (parity_) {
-            case 1: tio.c_cflag |= PARENB | PARODD; break;
-            case 2: tio.c_cflag |= PARENB; break;
-            case 3: tio.c_cflag |= PARENB | PARODD | CMSPAR; break;
-            case 4: tio.c_cflag |= PARENB | CMSPAR; break;
-            default: break;
+            case 1:
+                tio.c_cflag |= PARENB | PARODD;
+                break;
+            case 2:
+                tio.c_cflag |= PARENB;
+                break;
+            case 3:
+                tio.c_cflag |= PARENB | PARODD | CMSPAR;
+                break;
+            case 4:
+                tio.c_cflag |= PARENB | CMSPAR;
+                break;
+            default:
+                break;
         }
         if (parity_ != 0) {
             tio.c_iflag |= INPCK;
@@ -169,7 +186,8 @@ bool COM::Write(const uint8_t* data, size_t count) {
         return false;
     }
     const uint32_t start = clock_->Tick();
-    const uint32_t total = timeout_ + ByteTimeMultiplier(baud_index_) * static_cast<uint32_t>(count);
+    const uint32_t total =
+        timeout_ + ByteTimeMultiplier(baud_index_) * static_cast<uint32_t>(count);
     size_t done = 0;
     bool ok = true;
     while (done < count) {
@@ -203,7 +221,8 @@ bool COM::Read(uint8_t* buffer, size_t count) {
         return false;
     }
     const uint32_t start = clock_->Tick();
-    const uint32_t total = timeout_ + ByteTimeMultiplier(baud_index_) * static_cast<uint32_t>(count);
+    const uint32_t total =
+        timeout_ + ByteTimeMultiplier(baud_index_) * static_cast<uint32_t>(count);
     uint32_t last_byte = start;
     size_t done = 0;
     bool ok = true;
@@ -241,16 +260,22 @@ bool COM::Read(uint8_t* buffer, size_t count) {
     return !failed_;
 }
 
-bool COM::ReadByte(uint8_t& byte) { return Read(&byte, 1); }
+bool COM::ReadByte(uint8_t& byte) {
+    return Read(&byte, 1);
+}
 
 uint8_t COM::GetByte() {
     uint8_t b = 0;
     return ReadByte(b) ? b : 0;
 }
 
-bool COM::WriteByte(uint8_t byte) { return Write(&byte, 1); }
+bool COM::WriteByte(uint8_t byte) {
+    return Write(&byte, 1);
+}
 
-bool COM::PutByte(uint8_t byte) { return WriteByte(byte); }
+bool COM::PutByte(uint8_t byte) {
+    return WriteByte(byte);
+}
 
 bool COM::Transact(const uint8_t* out, size_t count_out, uint8_t* in, size_t count_in,
                    uint32_t timeout_ms, bool purge_first) {
@@ -360,7 +385,9 @@ std::string COM::PortName() const {
     return name_.rfind(kDev, 0) == 0 ? name_.substr(kDev.size()) : name_;
 }
 
-std::string COM::ErrorText() const { return PortErrorText(last_error_); }
+std::string COM::ErrorText() const {
+    return PortErrorText(last_error_);
+}
 
 std::string PortErrorText(uint32_t error) {
     switch (error) {
@@ -488,11 +515,11 @@ bool ListPorts(std::vector<PortItem>& target, const std::string& root) {
         ::closedir(byid);
     }
     std::sort(found.begin(), found.end(), [](const PortItem& a, const PortItem& b) {
-        return std::lexicographical_compare(
-            a.name.begin(), a.name.end(), b.name.begin(), b.name.end(), [](char x, char y) {
-                return std::tolower(static_cast<unsigned char>(x)) <
-                       std::tolower(static_cast<unsigned char>(y));
-            });
+        return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(),
+                                            b.name.end(), [](char x, char y) {
+                                                return std::tolower(static_cast<unsigned char>(x)) <
+                                                       std::tolower(static_cast<unsigned char>(y));
+                                            });
     });
     target = std::move(found);
     return true;

@@ -7,7 +7,7 @@ namespace tulink {
 // What the link needs from the thread that owns it (the test worker): a
 // place for its debug lines and the two stop questions.
 class LinkHost {
-public:
+  public:
     virtual ~LinkHost() = default;
 
     // One debug line (the window's debug list and, when open, bus.log).

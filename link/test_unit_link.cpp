@@ -82,11 +82,17 @@ bool TestUnitLink::SimpleCommand(uint8_t command, uint8_t v, const char* title) 
     return TuExchange(request.data(), request.size(), answer, 3) && answer[1] == command;
 }
 
-bool TestUnitLink::TuRedLed(uint8_t v) { return SimpleCommand(kTuRedLed, v, "RED LED"); }
+bool TestUnitLink::TuRedLed(uint8_t v) {
+    return SimpleCommand(kTuRedLed, v, "RED LED");
+}
 
-bool TestUnitLink::TuGreenLed(uint8_t v) { return SimpleCommand(kTuGreenLed, v, "GREEN LED"); }
+bool TestUnitLink::TuGreenLed(uint8_t v) {
+    return SimpleCommand(kTuGreenLed, v, "GREEN LED");
+}
 
-bool TestUnitLink::TuRelay(uint8_t v) { return SimpleCommand(kTuRelay, v, "РЕЛЕ ТУ"); }
+bool TestUnitLink::TuRelay(uint8_t v) {
+    return SimpleCommand(kTuRelay, v, "РЕЛЕ ТУ");
+}
 
 bool TestUnitLink::TuDaliSend(const uint8_t* data, size_t n) {
     if (!port_.IsOpen() || host_.StopRequested()) {

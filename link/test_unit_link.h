@@ -15,7 +15,7 @@ namespace tulink {
 // send and fetch, the identification handshake, with their debug lines.
 // Runs on the thread that owns the port.
 class TestUnitLink {
-public:
+  public:
     TestUnitLink(COM& port, base::Clock& clock, LinkHost& host);
 
     // Reply time-out in ms (the TimeOut setting).
@@ -49,7 +49,7 @@ public:
     base::Clock& Clock() { return clock_; }
     LinkHost& Host() { return host_; }
 
-private:
+  private:
     bool SimpleCommand(uint8_t command, uint8_t v, const char* title);
     void LogRequest(const uint8_t* request, size_t length);
 

@@ -30,39 +30,39 @@ constexpr int kMoso[][2] = {{1, 1140}, {128, 1750}, {255, 4093}};
 constexpr int kPhilips[][2] = {{1, 420}, {128, 3530}, {255, 4093}};
 
 const std::vector<std::string> kFaultNames = {
-    "tu-silent",          // the test unit answers nothing
-    "tu-short",           // its answers lack their last byte
-    "tu-bad-checksum",    // its answers carry a wrong checksum
-    "tu-wrong-fetch",     // the "A" answer carries another command byte
-    "dali-no-answer",     // the device never answers (answer-waiting never set)
-    "bus-wrong-command",  // the device answers with another command letter
-    "bus-bad-checksum",   // the device's checksum is the two's complement
-    "wrong-day-echo",     // "z", "d", "y" echo the next day
-    "u220-low",           // the test unit measures 170 V
-    "u-low",              // the device measures 195 V
-    "u-high",             // the device measures 265 V
-    "overvoltage",        // the device flags its supply as too high
-    "light-low",          // open light level 100
-    "light-covered-high", // covered light level 60
-    "i0-low",             // quiescent current 4 mA
-    "i0-high",            // quiescent current 42 mA
-    "i-low",              // load current 60 mA
-    "i-high",             // load current 130 mA
-    "relay-stuck",        // the device's relay does not switch: DIMM stays 0
-    "u10-low",            // MOSO output 300 units low at every level
-    "u10-high",           // MOSO output 300 units high at every level
-    "moso128-low",        // MOSO DIMM 128 reads 1600
-    "moso128-high",       // MOSO DIMM 128 reads 1900
-    "moso1-low",          // MOSO DIMM 1 reads 1000
-    "moso1-high",         // MOSO DIMM 1 reads 1250
-    "philips-low",        // PHILIPS DIMM 128 reads 3300
-    "philips-high",       // PHILIPS DIMM 128 reads 3800
-    "never-joins",        // the device never joins the network
-    "weak-rssi",          // the device's receiver reports -115 dB
-    "weak-uplink",        // the network hears the device at -118 dB
-    "no-accel",           // the accelerometer never reports
-    "no-gps-fix",         // the GPS never gets a fix
-    "old-version",        // the device runs software 3.0
+    "tu-silent",           // the test unit answers nothing
+    "tu-short",            // its answers lack their last byte
+    "tu-bad-checksum",     // its answers carry a wrong checksum
+    "tu-wrong-fetch",      // the "A" answer carries another command byte
+    "dali-no-answer",      // the device never answers (answer-waiting never set)
+    "bus-wrong-command",   // the device answers with another command letter
+    "bus-bad-checksum",    // the device's checksum is the two's complement
+    "wrong-day-echo",      // "z", "d", "y" echo the next day
+    "u220-low",            // the test unit measures 170 V
+    "u-low",               // the device measures 195 V
+    "u-high",              // the device measures 265 V
+    "overvoltage",         // the device flags its supply as too high
+    "light-low",           // open light level 100
+    "light-covered-high",  // covered light level 60
+    "i0-low",              // quiescent current 4 mA
+    "i0-high",             // quiescent current 42 mA
+    "i-low",               // load current 60 mA
+    "i-high",              // load current 130 mA
+    "relay-stuck",         // the device's relay does not switch: DIMM stays 0
+    "u10-low",             // MOSO output 300 units low at every level
+    "u10-high",            // MOSO output 300 units high at every level
+    "moso128-low",         // MOSO DIMM 128 reads 1600
+    "moso128-high",        // MOSO DIMM 128 reads 1900
+    "moso1-low",           // MOSO DIMM 1 reads 1000
+    "moso1-high",          // MOSO DIMM 1 reads 1250
+    "philips-low",         // PHILIPS DIMM 128 reads 3300
+    "philips-high",        // PHILIPS DIMM 128 reads 3800
+    "never-joins",         // the device never joins the network
+    "weak-rssi",           // the device's receiver reports -115 dB
+    "weak-uplink",         // the network hears the device at -118 dB
+    "no-accel",            // the accelerometer never reports
+    "no-gps-fix",          // the GPS never gets a fix
+    "old-version",         // the device runs software 3.0
 };
 
 }  // namespace
@@ -80,7 +80,9 @@ BenchModel::BenchModel(DeviceProfile profile, bool wire_delay, BenchTimings timi
     schedule_.fill(0xFF);  // every switching point empty
 }
 
-const std::vector<std::string>& BenchModel::FaultNames() { return kFaultNames; }
+const std::vector<std::string>& BenchModel::FaultNames() {
+    return kFaultNames;
+}
 
 BenchModel::Clock64 BenchModel::Now(uint32_t now) {
     if (!started_) {
@@ -159,11 +161,9 @@ void BenchModel::Process(const std::vector<uint8_t>& frame, Clock64 at) {
             s.u10 = U10(at);
             s.dayl = 310;
             s.u3 = 3300;
-            s.flags = static_cast<uint8_t>((ButtonDown(at) ? kTuButton : 0) |
-                                           (relay_ ? kTuRelayOn : 0) |
-                                           (has_bus_answer_ && at >= bus_answer_at_
-                                                ? kTuAnswerWaiting
-                                                : 0));
+            s.flags = static_cast<uint8_t>(
+                (ButtonDown(at) ? kTuButton : 0) | (relay_ ? kTuRelayOn : 0) |
+                (has_bus_answer_ && at >= bus_answer_at_ ? kTuAnswerWaiting : 0));
             std::vector<uint8_t> answer(kTuStatusLength);
             s.Encode(answer.data());
             Answer(answer, at, false);
@@ -239,7 +239,9 @@ bool BenchModel::HasAccel() const {
     return profile_.type > 5 && (major > 3 || (major == 3 && minor != 0));
 }
 
-bool BenchModel::HasGps() const { return HasAccel(); }
+bool BenchModel::HasGps() const {
+    return HasAccel();
+}
 
 bool BenchModel::ButtonDown(Clock64 at) const {
     if (press_until_ >= 0 && at < press_until_) {
@@ -264,15 +266,23 @@ uint16_t BenchModel::U10(Clock64 at) const {
     const bool philips = (BusConfig::Decode(config_.data()).flags & kConfigPhilips) != 0;
     int v = philips ? Interpolate(kPhilips, 3, dimm_) : Interpolate(kMoso, 3, dimm_);
     if (philips) {
-        if (dimm_ == 128 && Fault("philips-low")) v = 3300;
-        if (dimm_ == 128 && Fault("philips-high")) v = 3800;
+        if (dimm_ == 128 && Fault("philips-low"))
+            v = 3300;
+        if (dimm_ == 128 && Fault("philips-high"))
+            v = 3800;
     } else {
-        if (Fault("u10-low")) v -= 300;
-        if (Fault("u10-high")) v += 300;
-        if (dimm_ == 128 && Fault("moso128-low")) v = 1600;
-        if (dimm_ == 128 && Fault("moso128-high")) v = 1900;
-        if (dimm_ == 1 && Fault("moso1-low")) v = 1000;
-        if (dimm_ == 1 && Fault("moso1-high")) v = 1250;
+        if (Fault("u10-low"))
+            v -= 300;
+        if (Fault("u10-high"))
+            v += 300;
+        if (dimm_ == 128 && Fault("moso128-low"))
+            v = 1600;
+        if (dimm_ == 128 && Fault("moso128-high"))
+            v = 1900;
+        if (dimm_ == 1 && Fault("moso1-low"))
+            v = 1000;
+        if (dimm_ == 1 && Fault("moso1-high"))
+            v = 1250;
     }
     return static_cast<uint16_t>(std::clamp(v, 0, 4096));
 }
@@ -286,14 +296,18 @@ uint8_t BenchModel::Light(Clock64 at) const {
 
 uint16_t BenchModel::Current() const {
     uint16_t i0 = 20;
-    if (Fault("i0-low")) i0 = 4;
-    if (Fault("i0-high")) i0 = 42;
+    if (Fault("i0-low"))
+        i0 = 4;
+    if (Fault("i0-high"))
+        i0 = 42;
     if (dimm_ == 0) {
         return i0;  // the device's own relay is open
     }
     uint16_t full = 95;
-    if (Fault("i-low")) full = 60;
-    if (Fault("i-high")) full = 130;
+    if (Fault("i-low"))
+        full = 60;
+    if (Fault("i-high"))
+        full = 130;
     return static_cast<uint16_t>(i0 + (full - i0) * dimm_ / 255);
 }
 
@@ -350,21 +364,22 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             s.p = static_cast<uint16_t>(s.u * s.i / 100);
             s.light = Light(at);
             s.clock = 1767225600u + static_cast<uint32_t>(at / 1000000);
-            s.flags = static_cast<uint8_t>((Joined(at) ? kStateJoined : 0) |
-                                           (HasAccel() ? kStateAccelFitted : 0) |
-                                           (HasGps() ? kStateGpsFitted : 0) |
-                                           (Fault("overvoltage") ? kStateOvervoltage : 0));
+            s.flags = static_cast<uint8_t>(
+                (Joined(at) ? kStateJoined : 0) | (HasAccel() ? kStateAccelFitted : 0) |
+                (HasGps() ? kStateGpsFitted : 0) | (Fault("overvoltage") ? kStateOvervoltage : 0));
             s.Encode(answer.data());
             return answer;
         }
         case kBusConfig:
             return BuildBusFrame(letter, config_.data(), config_.size());
         case kBusWriteConfig:
-            if (n != kConfigSize) return {};
+            if (n != kConfigSize)
+                return {};
             std::copy(data, data + kConfigSize, config_.begin());
             return plain();
         case kBusSetMode:
-            if (n != 2) return {};
+            if (n != 2)
+                return {};
             mode_ = data[0];
             dimm_ = Fault("relay-stuck") ? 0 : data[1];
             return plain();
@@ -377,7 +392,8 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             return answer;
         }
         case kBusRestart:
-            if (n != 1 || data[0] != kBusRestart) return {};
+            if (n != 1 || data[0] != kBusRestart)
+                return {};
             restart_at_ = at;  // rejoins after the join time
             mode_ = BusConfig::Decode(config_.data()).mode;
             dimm_ = 0;
@@ -393,19 +409,22 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             }
             return plain();
         case kBusReadDay: {
-            if (n != 2 || day_of() >= kDays) return {};
+            if (n != 2 || day_of() >= kDays)
+                return {};
             const uint16_t day = day_of();
             uint8_t d[2 + kDayRecordSize] = {data[0], data[1]};
             std::copy_n(schedule_.begin() + day * kDayRecordSize, kDayRecordSize, d + 2);
             return BuildBusFrame(letter, d, sizeof d);
         }
         case kBusWriteDay: {
-            if (n != 2 + kDayRecordSize || day_of() >= kDays) return {};
+            if (n != 2 + kDayRecordSize || day_of() >= kDays)
+                return {};
             std::copy_n(data + 2, kDayRecordSize, schedule_.begin() + day_of() * kDayRecordSize);
             return echo(day_of());
         }
         case kBusReadDays8: {
-            if (n != 2 || day_of() >= kDays) return {};
+            if (n != 2 || day_of() >= kDays)
+                return {};
             const uint16_t day = day_of();
             const uint16_t shown = Fault("wrong-day-echo") ? static_cast<uint16_t>(day + 1) : day;
             uint8_t d[2 + kGroupSize];
@@ -418,12 +437,14 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             return BuildBusFrame(letter, d, sizeof d);
         }
         case kBusWriteDays8: {
-            if (n != 2 + kGroupSize || day_of() > kLastGroupStart) return {};
+            if (n != 2 + kGroupSize || day_of() > kLastGroupStart)
+                return {};
             std::copy_n(data + 2, kGroupSize, schedule_.begin() + day_of() * kDayRecordSize);
             return echo(day_of());
         }
         case kBusFinish:
-            if (n != 1 || data[0] != kBusFinish) return {};
+            if (n != 1 || data[0] != kBusFinish)
+                return {};
             ++finishes_;
             return plain();
         case kBusChecksum: {

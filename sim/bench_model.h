@@ -44,7 +44,7 @@ struct BenchTimings {
 // Answers become readable at the times a real line would deliver them (with
 // the wire delay on: 11 bits a byte at 9600 baud). Thread-safe.
 class BenchModel {
-public:
+  public:
     static constexpr uint32_t kByteTimeUs = 1146;  // 11 bits at 9600 baud
 
     explicit BenchModel(DeviceProfile profile = {}, bool wire_delay = false,
@@ -92,7 +92,7 @@ public:
     // CRC-32 (IEEE) of the schedule memory: the device's "u" answer.
     static uint32_t Crc32(const uint8_t* data, size_t count);
 
-private:
+  private:
     using Clock64 = int64_t;  // microseconds on the model's own timeline
 
     Clock64 Now(uint32_t now);
@@ -125,8 +125,8 @@ private:
 
     // Line: PC to test unit.
     std::vector<uint8_t> in_frame_;
-    Clock64 in_free_ = 0;     // when the line from the PC is free again
-    Clock64 last_in_ = 0;     // arrival of the last byte
+    Clock64 in_free_ = 0;  // when the line from the PC is free again
+    Clock64 last_in_ = 0;  // arrival of the last byte
     // Line: test unit to PC.
     std::deque<std::pair<Clock64, uint8_t>> out_;
     Clock64 out_free_ = 0;

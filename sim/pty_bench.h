@@ -11,7 +11,7 @@ namespace sim {
 // slave side like any serial port; the bench answers on the master side.
 // Control commands come line by line from a file descriptor (standard input).
 class PtyBench {
-public:
+  public:
     PtyBench() = default;
     ~PtyBench();
 
@@ -30,7 +30,7 @@ public:
     // Carries out one control command; the reply line ("ok ..." / "error ...").
     static std::string Command(BenchModel& model, const std::string& line, bool& quit);
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;  // kept open so the master never sees a hang-up
     std::string path_;

@@ -6,7 +6,9 @@ SimCom::SimCom(BenchModel& model, base::Clock& clock) : model_(model), clock_(cl
     SetClock(clock);
 }
 
-SimCom::~SimCom() { open_ = false; }
+SimCom::~SimCom() {
+    open_ = false;
+}
 
 bool SimCom::Open() {
     SetLastError(open_error_);
@@ -61,13 +63,17 @@ bool SimCom::Read(uint8_t* buffer, size_t count) {
     return done == count;
 }
 
-bool SimCom::ReadByte(uint8_t& byte) { return Read(&byte, 1); }
+bool SimCom::ReadByte(uint8_t& byte) {
+    return Read(&byte, 1);
+}
 
 int SimCom::BytesAvailable() {
     return open_ ? static_cast<int>(model_.ReadyCount(clock_.Tick())) : 0;
 }
 
-bool SimCom::Escape(uint32_t) { return open_; }
+bool SimCom::Escape(uint32_t) {
+    return open_;
+}
 
 bool SimCom::Purge(uint32_t flags) {
     if (!open_) {
@@ -79,6 +85,8 @@ bool SimCom::Purge(uint32_t flags) {
     return true;
 }
 
-std::string SimCom::ErrorText() const { return tulink::PortErrorText(LastError()); }
+std::string SimCom::ErrorText() const {
+    return tulink::PortErrorText(LastError());
+}
 
 }  // namespace sim

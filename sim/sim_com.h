@@ -12,7 +12,7 @@ namespace sim {
 // clock: reads wait on that clock (a virtual clock makes them instant and
 // deterministic). Behaves like the real port towards the link code.
 class SimCom final : public tulink::COM {
-public:
+  public:
     SimCom(BenchModel& model, base::Clock& clock);
     ~SimCom() override;
 
@@ -36,7 +36,7 @@ public:
     uint64_t BytesOut() const { return bytes_out_; }
     uint64_t BytesIn() const { return bytes_in_; }
 
-private:
+  private:
     BenchModel& model_;
     base::Clock& clock_;
     bool open_ = false;

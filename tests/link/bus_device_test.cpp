@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/virtual_clock.h"
+#include "link/bus_device.h"
+#include "link/test_unit_link.h"
+#include "sim/bench_model.h"
+#include "sim/sim_com.h"
+#include "support/recording_host.h"
+
+namespace tulink {
+namespace {
+
+constexpr uint32_t kWait = 2000;
+
+// The device in the in-process bench, powered and booted, on a virtual clock.
+struct Bench {
+    base::VirtualClock clock{5000};
+    sim::BenchModel model{sim::DeviceProfile{}, true};
+    sim::SimCom port{model, clock};
+    testing_support::RecordingHost host;
+    TestUnitLink tu{port, clock, host};
+    BusDevice bus{tu};
+
+    Bench() {
+        port.SetBaudIndex(6);
+        port.Open();
+        port.SetTimeout(200);
+        tu.SetReplyTimeout(200);
+        EXPECT_TRUE(tu.TuRelay(1));
+        clock.Sleep(500);
+    }
+
+    int Sends() {
+        const auto lines = host.Lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), "КОМАНДА DALI"));
+    }
+};
+
+TEST(BusDeviceTest, EveryCommandRoundTrip) {
+    Bench b;
+    ASSERT_TRUE(b.bus.BusGetState(kWait));
+    BusStateInfo s = b.bus.State();
+    EXPECT_EQ(s.type, 6);
+    EXPECT_EQ(s.version_major, 3);
+    EXPECT_EQ(s.version_minor, 10);
+    EXPECT_EQ(s.u, 228);
+    EXPECT_EQ(s.i, 20);
+    EXPECT_EQ(s.light, 200);
+    EXPECT_EQ(s.flags & kStateJoined, 0) << "not joined right after power-up";
+
+    ASSERT_TRUE(b.bus.BusGetConfig(kWait));
+    BusConfig c = b.bus.Config();
+    EXPECT_EQ(c.sn, 0u);
+    c.sn = 4242;
+    c.flags |= kConfigPhilips;
+    c.Encode(b.bus.config_record.data());
+    ASSERT_TRUE(b.bus.BusWriteConfig(kWait));
+    EXPECT_EQ(b.model.Config().sn, 4242u);
+    b.bus.config_record.fill(0);
+    ASSERT_TRUE(b.bus.BusGetConfig(kWait));
+    EXPECT_EQ(b.bus.Config().sn, 4242u);
+    EXPECT_EQ(b.bus.Config().flags & kConfigPhilips, kConfigPhilips);
+
+    ASSERT_TRUE(b.bus.BusSetMode(kWait, kModeManual, 255));
+    ASSERT_TRUE(b.bus.BusGetState(kWait));
+    EXPECT_EQ(b.bus.State().dimm, 255);
+    EXPECT_EQ(b.bus.State().i, 95);
+    EXPECT_EQ(b.bus.State().mode, kModeManual);
+
+    ASSERT_TRUE(b.bus.BusGetLoraStats(kWait));
+    EXPECT_EQ(b.bus.LoraStats().rssi, -65);
+    EXPECT_EQ(b.bus.LoraStats().snr, 8);
+
+    b.clock.Sleep(3000);
+    ASSERT_TRUE(b.bus.BusGetState(kWait));
+    EXPECT_EQ(b.bus.State().flags & kStateJoined, kStateJoined);
+    ASSERT_TRUE(b.bus.BusSendLoraMessage(kWait));
+    EXPECT_EQ(b.model.TransmitCount(), 1);
+    ASSERT_TRUE(b.bus.BusRestart(kWait));
+    EXPECT_FALSE(b.bus.BusGetState(kWait)) << "still booting";
+    b.clock.Sleep(300);
+    ASSERT_TRUE(b.bus.BusGetState(kWait));
+    EXPECT_EQ(b.bus.State().flags & kStateJoined, 0) << "a restart leaves the network";
+
+    for (size_t i = 0; i < kDayRecordSize; ++i) {
+        b.bus.DayBuffer()[i] = static_cast<uint8_t>(0x10 + i);
+    }
+    ASSERT_TRUE(b.bus.BusWriteDay(kWait, 365));
+    b.bus.day_answer.fill(0);
+    ASSERT_TRUE(b.bus.BusReadDay(kWait, 365));
+    EXPECT_EQ(b.bus.day_answer[2] | (b.bus.day_answer[3] << 8), 365);
+    EXPECT_EQ(b.bus.DayBuffer()[14], 0x1E);
+
+    for (size_t i = 0; i < b.bus.schedule_table.size(); ++i) {
+        b.bus.schedule_table[i] = static_cast<uint8_t>(i * 13);
+    }
+    ASSERT_TRUE(b.bus.BusWriteDays8(kWait, 0));
+    ASSERT_TRUE(b.bus.BusWriteDays8(kWait, 358));  // covers 358..365
+    ASSERT_TRUE(b.bus.BusReadDays8(kWait, 358));
+    EXPECT_TRUE(std::equal(b.bus.group_buffer.begin(), b.bus.group_buffer.end(),
+                           b.bus.schedule_table.begin() + 358 * kDayRecordSize));
+    ASSERT_TRUE(b.bus.BusFinishSchedule(kWait));
+    EXPECT_EQ(b.model.FinishCount(), 1);
+    ASSERT_TRUE(b.bus.BusScheduleChecksum(kWait));
+    EXPECT_EQ(b.bus.schedule_checksum, b.model.ScheduleChecksum());
+
+    ASSERT_TRUE(b.bus.BusGetPosition(kWait));
+    EXPECT_EQ(b.bus.Position().accel_present, 1);
+    EXPECT_EQ(b.bus.Position().z, -64);
+}
+
+TEST(BusDeviceTest, EightDayWriteRefusesDay359WithoutSending) {
+    Bench b;
+    const uint64_t before = b.port.BytesOut();
+    EXPECT_FALSE(b.bus.BusWriteDays8(kWait, 359));
+    EXPECT_FALSE(b.bus.Retry(&BusDevice::BusWriteDays8, kWait, 400));
+    EXPECT_EQ(b.port.BytesOut(), before);
+}
+
+TEST(BusDeviceTest, FaultyAnswersAreRetriedTenTimesThenFail) {
+    struct Case {
+        const char* fault;
+        std::function<bool(BusDevice&)> call;
+    };
+    const Case cases[] = {
+        {"wrong-day-echo",
+         [](BusDevice& d) { return d.Retry(&BusDevice::BusReadDays8, kWait, 100); }},
+        {"wrong-day-echo", [](BusDevice& d) { return d.Retry(&BusDevice::BusWriteDay, kWait, 7); }},
+        {"bus-bad-checksum", [](BusDevice& d) { return d.Retry(&BusDevice::BusGetState, kWait); }},
+        {"bus-wrong-command",
+         [](BusDevice& d) { return d.Retry(&BusDevice::BusGetConfig, kWait); }},
+        {"tu-wrong-fetch",
+         [](BusDevice& d) { return d.Retry(&BusDevice::BusGetLoraStats, kWait); }},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        ASSERT_TRUE(b.model.SetFault(c.fault, true));
+        const uint32_t start = b.clock.Tick();
+        EXPECT_FALSE(c.call(b.bus)) << c.fault;
+        EXPECT_EQ(b.Sends(), 10) << c.fault;
+        EXPECT_GE(base::Elapsed(start, b.clock.Tick()), 10u * 200u) << c.fault;
+        b.model.ClearFaults();
+        EXPECT_TRUE(c.call(b.bus)) << c.fault << " cleared";
+    }
+}
+
+TEST(BusDeviceTest, RetryWithoutAnswerTakesTenWaitsAndTenPauses) {
+    Bench b;
+    b.model.SetFault("dali-no-answer", true);
+    const uint32_t start = b.clock.Tick();
+    EXPECT_FALSE(b.bus.Retry(&BusDevice::BusGetState, kWait));
+    const uint32_t spent = base::Elapsed(start, b.clock.Tick());
+    EXPECT_GE(spent, 10u * 2000u + 10u * 200u);
+    EXPECT_LT(spent, 10u * 2000u + 10u * 200u + 10u * 300u);  // no extra attempt
+    EXPECT_EQ(b.Sends(), 10);
+    EXPECT_FALSE(b.tu.LinkLost()) << "the test unit itself kept answering";
+}
+
+TEST(BusDeviceTest, StopRequestEndsARetryAtOnce) {
+    struct Case {
+        const char* name;
+        uint32_t stop_after;
+    };
+    const Case cases[] = {{"inside the answer wait", 5000},
+                          {"inside a pause", 2030},
+                          {"before the first attempt", 0}};
+    for (const Case& c : cases) {
+        Bench b;
+        b.model.SetFault("dali-no-answer", true);
+        const uint32_t start = b.clock.Tick();
+        b.host.stop_when = [&] { return base::Elapsed(start, b.clock.Tick()) >= c.stop_after; };
+        EXPECT_FALSE(b.bus.Retry(&BusDevice::BusGetState, kWait)) << c.name;
+        const uint32_t spent = base::Elapsed(start, b.clock.Tick());
+        // A status exchange already under way finishes (it looks only for
+        // termination); nothing else runs on.
+        EXPECT_LE(spent, c.stop_after + 200u + 2u) << c.name;
+        EXPECT_LE(b.Sends(), static_cast<int>(c.stop_after / 2200u + 1u)) << c.name;
+    }
+}
+
+TEST(BusDeviceTest, LostTestUnitSetsTheLinkLostFlag) {
+    Bench b;
+    b.model.SetFault("tu-silent", true);
+    EXPECT_FALSE(b.bus.Retry(&BusDevice::BusGetState, kWait));
+    EXPECT_TRUE(b.tu.LinkLost());
+    EXPECT_EQ(b.Sends(), 10) << "the retries still run to the end";
+}
+
+}  // namespace
+}  // namespace tulink

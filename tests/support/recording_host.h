@@ -1,0 +1,46 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link/link_host.h"
+
+namespace testing_support {
+
+// A link host that keeps every debug line and answers the stop questions
+// from flags or from a predicate (for a stop at a given time).
+class RecordingHost : public tulink::LinkHost {
+  public:
+    void LogLine(const std::string& text) override {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(text);
+    }
+    bool StopRequested() override {
+        return abort.load() || terminated.load() || (stop_when && stop_when());
+    }
+    bool Terminated() override { return terminated.load(); }
+
+    std::vector<std::string> Lines() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    std::vector<std::string> TakeLines() {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
+        out.swap(lines_);
+        return out;
+    }
+
+    std::atomic<bool> abort{false};
+    std::atomic<bool> terminated{false};
+    std::function<bool()> stop_when;
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace testing_support

@@ -312,9 +312,12 @@ uint16_t BenchModel::Current() const {
 }
 
 void BenchModel::HandleBus(const std::vector<uint8_t>& frame, Clock64 at) {
-    if (!Booted(at) || Fault("dali-no-answer")) {
+    if (!relay_ || Fault("dali-no-answer")) {
         return;  // no power, no answer
     }
+    // A command that arrives while the device boots is answered once it runs.
+    const Clock64 running = restart_at_ + static_cast<Clock64>(t_.boot) * kMs;
+    at = std::max(at, running);
     if (frame.size() < 3 || frame[0] != frame.size() ||
         BusChecksum(frame.data(), frame.size() - 1) != frame.back()) {
         return;
@@ -330,6 +333,7 @@ void BenchModel::HandleBus(const std::vector<uint8_t>& frame, Clock64 at) {
     if (Fault("bus-bad-checksum")) {
         answer.back() = TuChecksum(answer.data(), answer.size() - 1);
     }
+    ++commands_[frame[1]];
     bus_answer_ = std::move(answer);
     has_bus_answer_ = true;
     bus_answer_at_ = at + static_cast<Clock64>(t_.dali_latency) * kMs;
@@ -610,6 +614,11 @@ uint32_t BenchModel::ScheduleChecksum() {
 int BenchModel::FinishCount() {
     std::lock_guard lock(mutex_);
     return finishes_;
+}
+
+int BenchModel::CommandCount(uint8_t letter) {
+    std::lock_guard lock(mutex_);
+    return commands_[letter];
 }
 
 int BenchModel::TransmitCount() {

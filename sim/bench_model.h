@@ -88,6 +88,8 @@ class BenchModel {
     uint32_t ScheduleChecksum();
     int FinishCount();
     int TransmitCount();
+    // BUS commands of this letter the device has answered.
+    int CommandCount(uint8_t letter);
 
     // CRC-32 (IEEE) of the schedule memory: the device's "u" answer.
     static uint32_t Crc32(const uint8_t* data, size_t count);
@@ -151,6 +153,7 @@ class BenchModel {
     std::array<uint8_t, tulink::kDays * tulink::kDayRecordSize> schedule_{};
     uint16_t packets_ = 0;
     int finishes_ = 0;
+    std::array<int, 256> commands_{};
     int transmits_ = 0;
 
     // Operator.

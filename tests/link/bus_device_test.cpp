@@ -79,9 +79,10 @@ TEST(BusDeviceTest, EveryCommandRoundTrip) {
     ASSERT_TRUE(b.bus.BusSendLoraMessage(kWait));
     EXPECT_EQ(b.model.TransmitCount(), 1);
     ASSERT_TRUE(b.bus.BusRestart(kWait));
-    EXPECT_FALSE(b.bus.BusGetState(kWait)) << "still booting";
-    b.clock.Sleep(300);
+    // Asked while it boots, the device answers once it runs.
+    const uint32_t asked = b.clock.Tick();
     ASSERT_TRUE(b.bus.BusGetState(kWait));
+    EXPECT_GE(base::Elapsed(asked, b.clock.Tick()), 250u);
     EXPECT_EQ(b.bus.State().flags & kStateJoined, 0) << "a restart leaves the network";
 
     for (size_t i = 0; i < kDayRecordSize; ++i) {

@@ -1,0 +1,36 @@
+#include "base/thread.h"
+
+namespace base {
+
+Thread::Thread(MainThreadQueue& queue) : queue_(queue) {}
+
+Thread::~Thread() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void Thread::Start() {
+    if (thread_.joinable()) {
+        return;
+    }
+    thread_ = std::thread([this] {
+        Execute();
+        finished_ = true;
+        queue_.Notify();
+    });
+}
+
+void Thread::WaitFor() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    if (queue_.IsMainThread()) {
+        while (!finished_) {
+            queue_.DrainUntil([this] { return finished_.load(); }, 100);
+        }
+    }
+    thread_.join();
+}
+
+}  // namespace base

@@ -1,0 +1,231 @@
+#include "engine/bus_tu_thread.h"
+
+#include <algorithm>
+
+namespace engine {
+
+TBusTuThread::TBusTuThread(const BusTuConfig& config, std::unique_ptr<tulink::COM> port,
+                           base::Clock& clock, BusTuEvents* events, base::MainThreadQueue& queue)
+    : base::Thread(queue),
+      config_(config),
+      port_(port ? std::move(port) : std::make_unique<tulink::COM>()),
+      clock_(clock),
+      events_(events),
+      tu_(*port_, clock, *this),
+      bus_(tu_) {
+    const int number = config_.port_number < 1 ? 1 : config_.port_number;
+    port_->SetPortNumber(number - 1);
+    if (!config_.device.empty()) {
+        port_->SetDeviceName(config_.device);
+    }
+    port_->SetTimeout(config_.timeout);
+    port_->SetBaudIndex(6);  // 9600 baud, 8 data bits, no parity, 2 stop bits
+    port_->SetClock(clock);
+    tu_.SetReplyTimeout(config_.timeout);
+    if (config_.debug) {
+        bus_log_ = std::make_unique<config::SERIAL_LOG>(config_.data_folder + "bus.log");
+        bus_log_->Open(true);
+    }
+}
+
+TBusTuThread::~TBusTuThread() {
+    Terminate();
+    WaitFor();
+    port_->Close();
+}
+
+void TBusTuThread::Notify(Callback callback) {
+    Synchronize([this, callback] {
+        if (BusTuEvents* events = events_.load()) {
+            (events->*callback)(*this);
+        }
+    });
+}
+
+void TBusTuThread::SetDisplay(const std::string& text, Callback callback) {
+    display_text = text;
+    Notify(callback);
+}
+
+void TBusTuThread::DebugLine(const std::string& text) { SetDisplay(text, &BusTuEvents::OnDebugLine); }
+
+void TBusTuThread::LogLine(const std::string& text) {
+    DebugLine(text);
+    if (bus_log_) {
+        bus_log_->WriteText(text);
+    }
+}
+
+void TBusTuThread::ActionText(const std::string& text) {
+    SetDisplay(text, &BusTuEvents::OnActionText);
+}
+
+bool TBusTuThread::StopRequested() { return abort.load() || Terminated(); }
+
+bool TBusTuThread::Delay(uint32_t ms) {
+    const uint32_t start = clock_.Tick();
+    while (!base::TimedOut(start, clock_.Tick(), ms)) {
+        if (StopRequested()) {
+            return false;
+        }
+        clock_.Sleep(1);
+    }
+    return !StopRequested();
+}
+
+void TBusTuThread::RequestTest() {
+    if (state.load() != kStateTesting) {
+        start_request = true;
+    }
+}
+
+void TBusTuThread::QueueTuCommand(char letter, uint8_t count, const uint8_t* data) {
+    TASK task;
+    task.kind = kTaskTuCommand;
+    task.letter = letter;
+    task.count = std::min<uint8_t>(count, sizeof task.data);
+    if (data != nullptr) {
+        std::copy(data, data + task.count, task.data);
+    }
+    tasks_.PushTask(task);
+}
+
+void TBusTuThread::QueueScheduleRead(uint16_t first, uint16_t last) {
+    TASK task;
+    task.kind = kTaskScheduleRead;
+    task.first_day = first;
+    task.last_day = last;
+    tasks_.PushTask(task);
+}
+
+void TBusTuThread::QueueScheduleWrite(uint16_t first, uint16_t last) {
+    TASK task;
+    task.kind = kTaskScheduleWrite;
+    task.first_day = first;
+    task.last_day = last;
+    tasks_.PushTask(task);
+}
+
+void TBusTuThread::QueueScheduleChecksum() {
+    TASK task;
+    task.kind = kTaskScheduleChecksum;
+    tasks_.PushTask(task);
+}
+
+bool TBusTuThread::OfferUplink(int32_t uplink_sn, int rssi, double snr) {
+    if (state.load() != kStateTesting || uplink_sn != sn.load()) {
+        return false;
+    }
+    uplink_rssi.store(rssi, std::memory_order_relaxed);
+    uplink_snr.store(snr, std::memory_order_relaxed);
+    // The values before the flag: the worker reads them after seeing it.
+    uplink_received.store(true, std::memory_order_release);
+    return true;
+}
+
+void TBusTuThread::Execute() {
+    while (true) {
+        state = kStateOpening;
+        tu_.SetLinkLost(false);
+        led_image = 0;
+        Notify(&BusTuEvents::OnLedImage);
+        tu_.ClearIdentity();
+        Notify(&BusTuEvents::OnIdentityCleared);
+        port_->Close();
+        SetDisplay("Открытие порта...", &BusTuEvents::OnStatusPanel0);
+        SetDisplay("", &BusTuEvents::OnStatusPanel1);
+        DebugLine("Открытие порта...");
+
+        if (!port_->Open()) {
+            state = kStateOpenFailed;
+            return;
+        }
+        port_->SetDtr(false);
+        port_->SetRts(true);
+
+        SetDisplay("Порт: OK...", &BusTuEvents::OnStatusPanel0);
+        DebugLine("Порт: OK...");
+        led_image = 2;
+        Notify(&BusTuEvents::OnLedImage);
+        state = kStateWaitingTu;
+        DebugLine("Ожидание подключения ТУ ...");
+        SetDisplay("Ожидание подключения ТУ ...", &BusTuEvents::OnStatusPanel1);
+
+        if (tu_.Handshake()) {
+            state = kStateConnected;
+            SetDisplay("ТУ подключено ...", &BusTuEvents::OnStatusPanel1);
+            DebugLine("ТУ подключено ...");
+            led_image = 1;
+            Notify(&BusTuEvents::OnLedImage);
+            Notify(&BusTuEvents::OnIdentity);
+            tu_.TuGreenLed(0);
+            tu_.TuRedLed(0);
+        }
+
+        while (!tu_.LinkLost()) {
+            if (Terminated()) {
+                port_->SetDtr(false);
+                port_->SetRts(false);
+                port_->Close();
+                state = kStateTerminated;
+                return;
+            }
+            if (start_request.exchange(false)) {
+                state = kStateTesting;
+                RunTest();
+            }
+            state = kStateConnected;
+            abort = false;
+            ServeJobs();
+            state = kStateConnected;
+            clock_.Sleep(1);
+        }
+    }
+}
+
+void TBusTuThread::ServeJobs() {
+    TASK task;
+    while (!Terminated() && tasks_.PopTask(task)) {
+        switch (task.kind) {
+            case kTaskTuCommand:
+                state = kStateTuCommand;
+                TuCommandJob(task);
+                break;
+            case kTaskScheduleRead:
+                state = kStateScheduleRead;
+                ScheduleRead(task);
+                break;
+            case kTaskScheduleWrite:
+                state = kStateScheduleWrite;
+                ScheduleWrite(task);
+                break;
+            case kTaskScheduleChecksum:
+                state = kStateScheduleChecksum;
+                ScheduleChecksum();
+                break;
+            default:
+                break;  // other kinds are dropped
+        }
+    }
+}
+
+void TBusTuThread::TuCommandJob(const TASK& task) {
+    current_job = task;
+    bool ok = false;
+    switch (task.letter) {
+        case 'D': ok = tu_.TuDaliSend(task.data, task.count); break;
+        case 'G': ok = tu_.TuGreenLed(task.data[0]); break;
+        case 'L': ok = tu_.TuRelay(task.data[0]); break;
+        case 'R': ok = tu_.TuRedLed(task.data[0]); break;
+        case 'd': ok = tu_.TuDaliFetch(); break;
+        case 'S':
+            status_result = tu_.TuStatus();
+            Notify(&BusTuEvents::OnTuStatus);
+            return;
+        default: ok = false; break;
+    }
+    job_result = ok;
+    Notify(&BusTuEvents::OnJobResult);
+}
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/clock.h"
+#include "base/thread.h"
+#include "config/serial_log.h"
+#include "engine/bus_tu_events.h"
+#include "engine/serial_number_request.h"
+#include "engine/task_list.h"
+#include "engine/test_result.h"
+#include "engine/test_settings.h"
+#include "link/bus_device.h"
+#include "link/com.h"
+#include "link/link_host.h"
+#include "link/test_unit_link.h"
+
+namespace engine {
+
+// Worker states.
+enum BusTuState : int {
+    kStateOpening = 1,
+    kStateOpenFailed = 2,
+    kStateTerminated = 3,
+    kStateWaitingTu = 4,
+    kStateConnected = 6,
+    kStateTuCommand = 7,
+    kStateScheduleRead = 8,
+    kStateScheduleWrite = 9,
+    kStateScheduleChecksum = 10,
+    kStateTesting = 11,
+};
+
+// Schedule job results (callback argument at the end of a job).
+inline constexpr int kScheduleDone = -1;
+inline constexpr int kScheduleFailed = -2;
+inline constexpr int kScheduleStopped = -3;
+inline constexpr int kScheduleNoChecksum = -4;
+
+// How the worker is set up when the window creates it.
+struct BusTuConfig {
+    uint32_t timeout = 200;      // reply time-out, ms (the window clamps it to 50..5000)
+    int port_number = 1;         // ComPort: /dev/ttyS{n-1}
+    std::string device;          // ComDevice: wins over the number when set
+    bool debug = false;          // write bus.log
+    std::string data_folder;     // where bus.log goes
+};
+
+// The one thread that talks to the test unit: opens the port, waits for the
+// test unit, serves the window's jobs, runs the automatic test on request,
+// and reconnects after a lost link. Reports through BusTuEvents on the main
+// thread.
+class TBusTuThread : public base::Thread, public tulink::LinkHost {
+public:
+    // port: the serial port to own (null: a real COM); events may be null.
+    TBusTuThread(const BusTuConfig& config, std::unique_ptr<tulink::COM> port, base::Clock& clock,
+                 BusTuEvents* events, base::MainThreadQueue& queue = base::MainQueue());
+    ~TBusTuThread() override;
+
+    // Window side.
+    void RequestTest();
+    void QueueTuCommand(char letter, uint8_t count, const uint8_t* data);
+    void QueueScheduleRead(uint16_t first, uint16_t last);
+    void QueueScheduleWrite(uint16_t first, uint16_t last);
+    void QueueScheduleChecksum();
+    // The window is going away: no more notifications.
+    void DetachEvents() { events_.store(nullptr); }
+    // The uplink handler: an uplink of the device with this S/N was heard.
+    // Taken only while a test runs and for the device under test.
+    bool OfferUplink(int32_t sn, int rssi, double snr);
+
+    // LinkHost.
+    void LogLine(const std::string& text) override;
+    bool StopRequested() override;
+    bool Terminated() override { return base::Thread::Terminated(); }
+
+    void DebugLine(const std::string& text);
+    // Waits ms, 1 ms at a time; false as soon as a stop is requested.
+    bool Delay(uint32_t ms);
+
+    // State and results the window reads (in notifications, or polled).
+    std::atomic<int> state{kStateOpening};
+    std::atomic<bool> start_request{false};
+    std::atomic<bool> abort{false};
+    std::atomic<int32_t> sn{0};
+    std::atomic<int> uplink_rssi{0};
+    std::atomic<double> uplink_snr{0.0};
+    std::atomic<bool> uplink_received{false};
+    std::atomic<int> schedule_progress{0};
+    std::atomic<bool> group_operations{false};
+
+    std::string display_text;
+    int led_image = 0;
+    bool status_result = false;
+    int step_index = 0;
+    std::string step_text;
+    TASK current_job;
+    bool job_result = false;
+    int callback_argument = 0;
+    uint32_t duration_s = 0;  // of the last schedule job
+    bool sn_obtained = false;
+    uint16_t i0 = 0;
+    uint16_t i = 0;
+    TEST_RESULT test_result;
+    TestSettings settings;
+    int sn_attempts = 1;
+    int sn_timeout_s = 5;
+    uint32_t test_start_tick = 0;
+    uint32_t test_end_tick = 0;
+    SerialNumberFactory serial_numbers;  // null: the server cannot be reached
+
+    tulink::TestUnitLink& Tu() { return tu_; }
+    tulink::BusDevice& Bus() { return bus_; }
+    tulink::COM& Port() { return *port_; }
+    base::Clock& Clock() { return clock_; }
+    bool HasBusLog() const { return bus_log_ != nullptr; }
+
+protected:
+    void Execute() override;
+
+private:
+    using Callback = void (BusTuEvents::*)(TBusTuThread&);
+    void Notify(Callback callback);
+    void SetDisplay(const std::string& text, Callback callback);
+    void ActionText(const std::string& text);
+
+    void ServeJobs();
+    void TuCommandJob(const TASK& task);
+
+    // The automatic test.
+    void RunTest();
+    void EndTest(bool passed);
+    bool StepPass(const std::string& text);
+    bool StepFail(const std::string& text);
+    bool Step0Board();
+    bool Step1Light();
+    bool Step2Voltage();
+    bool Step3Current();
+    bool Step4Moso();
+    bool Step5Philips();
+    bool Step6GetSerial();
+    bool Step7WriteSerial();
+    bool Step8Join();
+    bool Step9Receiver();
+    bool Step10Transmitter();
+    bool Step11Accelerometer();
+    bool Step12Gps();
+    bool VersionCheck();
+    bool MeasureU10(const std::string& suffix, uint16_t min, uint16_t max, uint16_t& value);
+
+    // Schedule jobs.
+    bool SchedulePreamble();
+    void SchedulePowerOff();
+    void ScheduleRead(const TASK& task);
+    void ScheduleWrite(const TASK& task);
+    void ScheduleChecksum();
+    bool UseGroups(uint16_t day, uint16_t last);
+    void Progress(uint16_t day, uint16_t first, uint16_t last);
+
+    BusTuConfig config_;
+    std::unique_ptr<tulink::COM> port_;
+    base::Clock& clock_;
+    std::atomic<BusTuEvents*> events_;
+    tulink::TestUnitLink tu_;
+    tulink::BusDevice bus_;
+    std::unique_ptr<config::SERIAL_LOG> bus_log_;
+    TASK_LIST tasks_;
+    uint32_t job_start_tick_ = 0;
+};
+
+}  // namespace engine

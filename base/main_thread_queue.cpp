@@ -11,7 +11,9 @@ MainThreadQueue& MainQueue() {
     return queue;
 }
 
-void MainThreadQueue::SetMainThread() { main_ = std::this_thread::get_id(); }
+void MainThreadQueue::SetMainThread() {
+    main_ = std::this_thread::get_id();
+}
 
 bool MainThreadQueue::Call(const std::function<void()>& fn) {
     std::function<void()> waker;
@@ -106,6 +108,8 @@ bool MainThreadQueue::Closed() {
     return closed_;
 }
 
-void MainThreadQueue::Notify() { changed_.notify_all(); }
+void MainThreadQueue::Notify() {
+    changed_.notify_all();
+}
 
 }  // namespace base

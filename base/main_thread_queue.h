@@ -15,7 +15,7 @@ namespace base {
 // closed (the window is gone) queued and later calls are skipped, so no
 // worker ever waits for a window that will not answer.
 class MainThreadQueue {
-public:
+  public:
     // The thread that constructs the queue is its main thread.
     MainThreadQueue();
 
@@ -43,7 +43,7 @@ public:
     // Wakes a DrainUntil that waits (for example when a thread ended).
     void Notify();
 
-private:
+  private:
     struct Pending {
         std::function<void()> fn;
         bool done = false;

@@ -14,7 +14,7 @@ namespace base {
 // thread keeps serving the worker's synchronised calls, so a worker that
 // reports something on its way out never deadlocks a stop.
 class Thread {
-public:
+  public:
     explicit Thread(MainThreadQueue& queue = MainQueue());
     // Joins the thread; a derived class must WaitFor() in its own destructor
     // before its members go away.
@@ -33,13 +33,13 @@ public:
     // main-thread queue meanwhile.
     void WaitFor();
 
-protected:
+  protected:
     virtual void Execute() = 0;
     // Runs fn on the main thread and waits; false when skipped.
     bool Synchronize(const std::function<void()>& fn) { return queue_.Call(fn); }
     MainThreadQueue& Queue() { return queue_; }
 
-private:
+  private:
     MainThreadQueue& queue_;
     std::thread thread_;
     std::atomic<bool> terminated_{false};

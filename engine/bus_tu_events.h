@@ -8,7 +8,7 @@ class TBusTuThread;
 // the worker waits, so the thread's fields it reads are stable. The window
 // implements them; every one has an empty default.
 class BusTuEvents {
-public:
+  public:
     virtual ~BusTuEvents() = default;
 
     virtual void OnStatusPanel0(TBusTuThread&) {}

@@ -47,7 +47,9 @@ void TBusTuThread::SetDisplay(const std::string& text, Callback callback) {
     Notify(callback);
 }
 
-void TBusTuThread::DebugLine(const std::string& text) { SetDisplay(text, &BusTuEvents::OnDebugLine); }
+void TBusTuThread::DebugLine(const std::string& text) {
+    SetDisplay(text, &BusTuEvents::OnDebugLine);
+}
 
 void TBusTuThread::LogLine(const std::string& text) {
     DebugLine(text);
@@ -60,7 +62,9 @@ void TBusTuThread::ActionText(const std::string& text) {
     SetDisplay(text, &BusTuEvents::OnActionText);
 }
 
-bool TBusTuThread::StopRequested() { return abort.load() || Terminated(); }
+bool TBusTuThread::StopRequested() {
+    return abort.load() || Terminated();
+}
 
 bool TBusTuThread::Delay(uint32_t ms) {
     const uint32_t start = clock_.Tick();
@@ -213,16 +217,28 @@ void TBusTuThread::TuCommandJob(const TASK& task) {
     current_job = task;
     bool ok = false;
     switch (task.letter) {
-        case 'D': ok = tu_.TuDaliSend(task.data, task.count); break;
-        case 'G': ok = tu_.TuGreenLed(task.data[0]); break;
-        case 'L': ok = tu_.TuRelay(task.data[0]); break;
-        case 'R': ok = tu_.TuRedLed(task.data[0]); break;
-        case 'd': ok = tu_.TuDaliFetch(); break;
+        case 'D':
+            ok = tu_.TuDaliSend(task.data, task.count);
+            break;
+        case 'G':
+            ok = tu_.TuGreenLed(task.data[0]);
+            break;
+        case 'L':
+            ok = tu_.TuRelay(task.data[0]);
+            break;
+        case 'R':
+            ok = tu_.TuRedLed(task.data[0]);
+            break;
+        case 'd':
+            ok = tu_.TuDaliFetch();
+            break;
         case 'S':
             status_result = tu_.TuStatus();
             Notify(&BusTuEvents::OnTuStatus);
             return;
-        default: ok = false; break;
+        default:
+            ok = false;
+            break;
     }
     job_result = ok;
     Notify(&BusTuEvents::OnJobResult);

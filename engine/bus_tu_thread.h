@@ -42,11 +42,11 @@ inline constexpr int kScheduleNoChecksum = -4;
 
 // How the worker is set up when the window creates it.
 struct BusTuConfig {
-    uint32_t timeout = 200;      // reply time-out, ms (the window clamps it to 50..5000)
-    int port_number = 1;         // ComPort: /dev/ttyS{n-1}
-    std::string device;          // ComDevice: wins over the number when set
-    bool debug = false;          // write bus.log
-    std::string data_folder;     // where bus.log goes
+    uint32_t timeout = 200;   // reply time-out, ms (the window clamps it to 50..5000)
+    int port_number = 1;      // ComPort: /dev/ttyS{n-1}
+    std::string device;       // ComDevice: wins over the number when set
+    bool debug = false;       // write bus.log
+    std::string data_folder;  // where bus.log goes
 };
 
 // The one thread that talks to the test unit: opens the port, waits for the
@@ -54,7 +54,7 @@ struct BusTuConfig {
 // and reconnects after a lost link. Reports through BusTuEvents on the main
 // thread.
 class TBusTuThread : public base::Thread, public tulink::LinkHost {
-public:
+  public:
     // port: the serial port to own (null: a real COM); events may be null.
     TBusTuThread(const BusTuConfig& config, std::unique_ptr<tulink::COM> port, base::Clock& clock,
                  BusTuEvents* events, base::MainThreadQueue& queue = base::MainQueue());
@@ -118,10 +118,10 @@ public:
     base::Clock& Clock() { return clock_; }
     bool HasBusLog() const { return bus_log_ != nullptr; }
 
-protected:
+  protected:
     void Execute() override;
 
-private:
+  private:
     using Callback = void (BusTuEvents::*)(TBusTuThread&);
     void Notify(Callback callback);
     void SetDisplay(const std::string& text, Callback callback);

@@ -16,7 +16,9 @@ namespace {
 constexpr uint32_t kWait = 2000;
 constexpr uint32_t kLongWait = 300000;
 
-std::string Num(long v) { return std::to_string(v); }
+std::string Num(long v) {
+    return std::to_string(v);
+}
 
 // The decimal number at the start of the text; false when it starts otherwise.
 bool LeadingNumber(const std::string& text, int32_t& value) {
@@ -59,8 +61,7 @@ bool TBusTuThread::Step6GetSerial() {
     int attempt = 0;
     bool obtained = false;
     for (attempt = 1; attempt <= count; ++attempt) {
-        std::unique_ptr<SerialNumberRequest> request =
-            serial_numbers ? serial_numbers() : nullptr;
+        std::unique_ptr<SerialNumberRequest> request = serial_numbers ? serial_numbers() : nullptr;
         if (request) {
             const uint32_t timeout = static_cast<uint32_t>(std::max(sn_timeout_s, 0)) * 1000u;
             if (request->Request(settings.fio, tu_.Identity().stand, timeout)) {
@@ -175,8 +176,7 @@ bool TBusTuThread::Step10Transmitter() {
 
 bool TBusTuThread::VersionCheck() {
     const tulink::BusStateInfo s = bus_.State();
-    return s.type > 5 &&
-           (s.version_major > 3 || (s.version_major == 3 && s.version_minor != 0));
+    return s.type > 5 && (s.version_major > 3 || (s.version_major == 3 && s.version_minor != 0));
 }
 
 bool TBusTuThread::Step11Accelerometer() {
@@ -214,8 +214,7 @@ bool TBusTuThread::Step12Gps() {
     }
     if (!VersionCheck()) {
         const tulink::BusStateInfo s = bus_.State();
-        return StepPass("Версия " + Num(s.version_major) + "." + Num(s.version_minor) +
-                        " без GPS");
+        return StepPass("Версия " + Num(s.version_major) + "." + Num(s.version_minor) + " без GPS");
     }
     bus_.position_record.fill(0);
     const uint32_t start = clock_.Tick();

@@ -9,7 +9,9 @@ using tulink::BusDevice;
 
 namespace {
 constexpr uint32_t kWait = 2000;  // answer wait of every BUS command
-std::string Num(long v) { return std::to_string(v); }
+std::string Num(long v) {
+    return std::to_string(v);
+}
 }  // namespace
 
 bool TBusTuThread::StepPass(const std::string& text) {
@@ -40,12 +42,12 @@ void TBusTuThread::RunTest() {
 
     using Step = bool (TBusTuThread::*)();
     static constexpr Step kSteps[kStepCount] = {
-        &TBusTuThread::Step0Board,          &TBusTuThread::Step1Light,
-        &TBusTuThread::Step2Voltage,        &TBusTuThread::Step3Current,
-        &TBusTuThread::Step4Moso,           &TBusTuThread::Step5Philips,
-        &TBusTuThread::Step6GetSerial,      &TBusTuThread::Step7WriteSerial,
-        &TBusTuThread::Step8Join,           &TBusTuThread::Step9Receiver,
-        &TBusTuThread::Step10Transmitter,   &TBusTuThread::Step11Accelerometer,
+        &TBusTuThread::Step0Board,        &TBusTuThread::Step1Light,
+        &TBusTuThread::Step2Voltage,      &TBusTuThread::Step3Current,
+        &TBusTuThread::Step4Moso,         &TBusTuThread::Step5Philips,
+        &TBusTuThread::Step6GetSerial,    &TBusTuThread::Step7WriteSerial,
+        &TBusTuThread::Step8Join,         &TBusTuThread::Step9Receiver,
+        &TBusTuThread::Step10Transmitter, &TBusTuThread::Step11Accelerometer,
         &TBusTuThread::Step12Gps,
     };
     bool stopped = false;

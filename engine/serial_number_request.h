@@ -10,7 +10,7 @@ namespace engine {
 // One request to the production serial-number server, as the test worker
 // needs it: blocks until the server answered or the time-out ran out.
 class SerialNumberRequest {
-public:
+  public:
     virtual ~SerialNumberRequest() = default;
 
     // True when the server answered with a status below 400.

@@ -15,8 +15,8 @@ inline constexpr int32_t kTaskScheduleChecksum = 4;
 // One job of the test worker, copied by value into and out of the queue.
 struct TASK {
     int32_t kind = 0;
-    char letter = 0;       // kind 1: 'S', 'R', 'G', 'L', 'D', or 'd' (fetch)
-    uint8_t count = 0;     // kind 1: data bytes
+    char letter = 0;        // kind 1: 'S', 'R', 'G', 'L', 'D', or 'd' (fetch)
+    uint8_t count = 0;      // kind 1: data bytes
     uint8_t data[23] = {};  // LED/relay value, or the BUS frame of a 'D'
     uint16_t first_day = 0;
     uint16_t last_day = 0;
@@ -24,7 +24,7 @@ struct TASK {
 
 // The worker's job queue, guarded by one lock.
 class TASK_LIST {
-public:
+  public:
     ~TASK_LIST() { ClearTasks(); }
 
     void PushTask(const TASK& task);
@@ -33,7 +33,7 @@ public:
     void ClearTasks();
     size_t Count();
 
-private:
+  private:
     std::mutex mutex_;
     std::deque<TASK> tasks_;
 };

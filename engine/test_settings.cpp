@@ -7,7 +7,9 @@ namespace engine {
 TestSettings LoadTestSettings(const config::TFastIniFile& ini) {
     using config::ReadSetting;
     namespace k = config::settings;
-    auto u8 = [&](const config::IntSetting& s) { return static_cast<uint8_t>(ReadSetting(ini, s)); };
+    auto u8 = [&](const config::IntSetting& s) {
+        return static_cast<uint8_t>(ReadSetting(ini, s));
+    };
     auto u16 = [&](const config::IntSetting& s) {
         return static_cast<uint16_t>(ReadSetting(ini, s));
     };

@@ -284,7 +284,7 @@ uint16_t BenchModel::U10(Clock64 at) const {
         if (dimm_ == 1 && Fault("moso1-high"))
             v = 1250;
     }
-    return static_cast<uint16_t>(std::clamp(v, 0, 4096));
+    return static_cast<uint16_t>(std::clamp(v, 0, 65535));
 }
 
 uint8_t BenchModel::Light(Clock64 at) const {
@@ -416,7 +416,9 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             if (n != 2 || day_of() >= kDays)
                 return {};
             const uint16_t day = day_of();
-            uint8_t d[2 + kDayRecordSize] = {data[0], data[1]};
+            const uint16_t shown = Fault("wrong-day-echo") ? static_cast<uint16_t>(day + 1) : day;
+            uint8_t d[2 + kDayRecordSize] = {static_cast<uint8_t>(shown),
+                                             static_cast<uint8_t>(shown >> 8)};
             std::copy_n(schedule_.begin() + day * kDayRecordSize, kDayRecordSize, d + 2);
             return BuildBusFrame(letter, d, sizeof d);
         }

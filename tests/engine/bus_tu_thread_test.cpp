@@ -1,0 +1,173 @@
+#include <errno.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "config/temp_dir.h"
+#include "engine/bus_tu_thread.h"
+#include "rig.h"
+
+namespace engine {
+namespace {
+
+using testing_support::Rig;
+using Lines = std::vector<std::string>;
+
+const Lines kConnectionLines = {"debug Открытие порта...", "debug Порт: OK...",
+                                "debug Ожидание подключения ТУ ...", "debug ТУ подключено ..."};
+
+Lines ConnectionDebugLines(Rig& rig) {
+    Lines out;
+    for (const std::string& e : rig.events.With("debug ")) {
+        if (e == kConnectionLines[0] || e == kConnectionLines[1] || e == kConnectionLines[2] ||
+            e == kConnectionLines[3]) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+TEST(BusTuThreadTest, ConnectsAndServesJobs) {
+    Rig rig;
+    rig.thread->Start();
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.Connected(); }));
+    EXPECT_EQ(ConnectionDebugLines(rig), kConnectionLines);
+    EXPECT_EQ(rig.events.With("led "), (Lines{"led 0", "led 2", "led 1"}));
+    EXPECT_TRUE(rig.events.Saw("identity 7"));
+    EXPECT_TRUE(rig.events.Saw("panel0 Порт: OK..."));
+    EXPECT_TRUE(rig.events.Saw("panel1 ТУ подключено ..."));
+
+    const uint8_t on = 1;
+    rig.thread->QueueTuCommand('L', 1, &on);
+    rig.thread->QueueTuCommand('R', 1, &on);
+    rig.thread->QueueTuCommand('S', 0, nullptr);
+    rig.thread->QueueTuCommand('X', 0, nullptr);
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("job X failed"); }));
+    EXPECT_EQ(rig.events.With("job "), (Lines{"job L ok", "job R ok", "job X failed"}));
+    EXPECT_TRUE(rig.events.Saw("status ok")) << "a status job reports through OnTuStatus";
+    EXPECT_TRUE(rig.model.RelayOn());
+    EXPECT_EQ(rig.model.RedLed(), 1);
+
+    // A BUS command by hand: send, then fetch.
+    const std::vector<uint8_t> frame = tulink::BusRequest(tulink::kBusConfig);
+    rig.thread->QueueTuCommand('D', static_cast<uint8_t>(frame.size()), frame.data());
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("job D ok"); }));
+    rig.clock.Sleep(400);
+    rig.thread->QueueTuCommand('d', 0, nullptr);
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("job d ok"); }));
+    EXPECT_EQ(rig.thread->Tu().AnswerBuffer()[1], 'c');
+}
+
+TEST(BusTuThreadTest, TerminateWhileWaitingForTheTestUnit) {
+    Rig rig;
+    rig.model.SetFault("tu-silent", true);
+    rig.thread->Start();
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateWaitingTu; }));
+    rig.thread->Terminate();
+    rig.thread->WaitFor();
+    EXPECT_EQ(rig.thread->state.load(), kStateTerminated);
+    EXPECT_FALSE(rig.thread->Port().IsOpen());
+}
+
+TEST(BusTuThreadTest, LostLinkReconnects) {
+    Rig rig;
+    rig.thread->Start();
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.Connected(); }));
+    rig.events.Clear();
+    rig.model.SetFault("tu-silent", true);
+    rig.thread->QueueTuCommand('S', 0, nullptr);
+    // Through states 1 and 4 (LED 0 and 2) it waits for the test unit again.
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateWaitingTu; }));
+    EXPECT_TRUE(rig.events.Saw("status failed"));
+    rig.model.ClearFaults();
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.Connected(); }));
+    EXPECT_EQ(rig.events.With("led "), (Lines{"led 0", "led 2", "led 1"}));
+    EXPECT_EQ(ConnectionDebugLines(rig), kConnectionLines);
+    EXPECT_TRUE(rig.events.Saw("identity cleared"));
+}
+
+TEST(BusTuThreadTest, TimeOutDuringAJobReconnectsAfterIt) {
+    Rig rig;
+    rig.thread->Start();
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.Connected(); }));
+    rig.events.Clear();
+    // The test unit falls silent in the middle of a schedule read.
+    rig.events.hook = [&](const std::string& e, TBusTuThread&) {
+        if (e == "day read 5")
+            rig.model.SetFault("tu-silent", true);
+        if (e == "day read -2")
+            rig.model.ClearFaults();
+    };
+    rig.thread->QueueScheduleRead(0, 365);
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("day read -2"); }));
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("led 1"); }));
+    EXPECT_EQ(rig.events.With("led "), (Lines{"led 0", "led 2", "led 1"}));
+    EXPECT_TRUE(rig.Connected());
+}
+
+TEST(BusTuThreadTest, PortThatCannotOpenEndsTheThread) {
+    Rig rig;
+    rig.port->FailOpenWith(ENOENT);
+    rig.thread->Start();
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->Finished(); }));
+    EXPECT_EQ(rig.thread->state.load(), kStateOpenFailed);
+    EXPECT_EQ(rig.thread->Port().ErrorText(), "Указанный порт отствует в системе");
+}
+
+TEST(BusTuThreadTest, BusLogOnlyWithDebugAtCreation) {
+    testing_support::TempDir dir;
+    {
+        BusTuConfig config;
+        config.data_folder = dir.Path() + "/";
+        Rig rig({}, config);
+        EXPECT_FALSE(rig.thread->HasBusLog());
+        ASSERT_TRUE(rig.RunTest());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("bus.log")));
+    {
+        BusTuConfig config;
+        config.data_folder = dir.Path() + "/";
+        config.debug = true;
+        Rig rig({}, config);
+        rig.model.SetFault("u220-low", true);
+        ASSERT_TRUE(rig.RunTest());
+    }
+    const std::string log = testing_support::ReadBytes(dir.File("bus.log"));
+    // Windows-1251: "НАЧАЛО ТЕСТА", a command line, "ЗАВЕРШЕНИЕ ТЕСТА"; no connection lines.
+    EXPECT_NE(log.find("\xCD\xC0\xD7\xC0\xCB\xCE \xD2\xC5\xD1\xD2\xC0\r\n"), std::string::npos);
+    EXPECT_NE(log.find("<\xCA\xEE\xEC\xE0\xED\xE4\xE0 'L':044C01AF\r\n"), std::string::npos);
+    EXPECT_NE(log.find("\xC7\xC0\xC2\xC5\xD0\xD8\xC5\xCD\xC8\xC5 \xD2\xC5\xD1\xD2\xC0\r\n"),
+              std::string::npos);
+    EXPECT_EQ(log.find("\xCE\xF2\xEA\xF0\xFB\xF2\xE8\xE5"), std::string::npos);  // "Открытие"
+}
+
+TEST(BusTuThreadTest, StartRequestBeforeConnectionRunsOnceConnected) {
+    Rig rig;
+    rig.model.SetFault("tu-silent", true);
+    rig.thread->Start();
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateWaitingTu; }));
+    rig.thread->settings.use_ser_num_server = false;
+    rig.thread->RequestTest();
+    rig.model.ClearFaults();
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("running 0"); }));
+}
+
+// Notifications through the real main-thread queue: the test thread is the
+// main thread; stopping the worker while it raises notifications must not
+// freeze, and every notification runs on the main thread.
+TEST(BusTuThreadTest, StopWhileNotifyingThroughTheMainThread) {
+    Rig rig({}, {}, false);
+    rig.thread->Start();
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.Connected(); }));
+    EXPECT_EQ(rig.events.last_thread, std::this_thread::get_id());
+    // A stream of jobs keeps the worker notifying.
+    for (int k = 0; k < 200; ++k) {
+        rig.thread->QueueTuCommand('S', 0, nullptr);
+    }
+    rig.thread->Terminate();
+    rig.thread->WaitFor();  // serves the queue while it waits
+    EXPECT_EQ(rig.thread->state.load(), kStateTerminated);
+}
+
+}  // namespace
+}  // namespace engine

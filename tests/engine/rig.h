@@ -1,0 +1,261 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/main_thread_queue.h"
+#include "base/virtual_clock.h"
+#include "engine/bus_tu_thread.h"
+#include "sim/bench_model.h"
+#include "sim/sim_com.h"
+
+namespace testing_support {
+
+// A virtual clock that can run an action once its time has come (checked
+// after every sleep), so a test can raise a stop inside a given wait.
+class TriggerClock : public base::Clock {
+  public:
+    explicit TriggerClock(uint32_t start) : inner_(start) {}
+    uint32_t Tick() override { return inner_.Tick(); }
+    void Sleep(uint32_t ms) override {
+        inner_.Sleep(ms);
+        std::function<void()> due;
+        {
+            std::lock_guard lock(mutex_);
+            if (action_ && base::Elapsed(at_, inner_.Tick()) < 0x80000000u) {
+                due.swap(action_);
+            }
+        }
+        if (due) {
+            due();
+        }
+    }
+    // Runs action at the first sleep that ends at or after tick.
+    void At(uint32_t tick, std::function<void()> action) {
+        std::lock_guard lock(mutex_);
+        at_ = tick;
+        action_ = std::move(action);
+    }
+
+  private:
+    base::VirtualClock inner_;
+    std::mutex mutex_;
+    uint32_t at_ = 0;
+    std::function<void()> action_;
+};
+
+// Records every notification as a line of text; a hook may act on them
+// (it runs on the worker thread, which waits meanwhile).
+class Recorder : public engine::BusTuEvents {
+  public:
+    using Hook = std::function<void(const std::string& event, engine::TBusTuThread& t)>;
+
+    void OnStatusPanel0(engine::TBusTuThread& t) override { Add("panel0 " + t.display_text, t); }
+    void OnStatusPanel1(engine::TBusTuThread& t) override { Add("panel1 " + t.display_text, t); }
+    void OnDebugLine(engine::TBusTuThread& t) override { Add("debug " + t.display_text, t); }
+    void OnLedImage(engine::TBusTuThread& t) override {
+        Add("led " + std::to_string(t.led_image), t);
+    }
+    void OnIdentity(engine::TBusTuThread& t) override {
+        Add("identity " + std::to_string(t.Tu().Identity().stand), t);
+    }
+    void OnIdentityCleared(engine::TBusTuThread& t) override { Add("identity cleared", t); }
+    void OnJobResult(engine::TBusTuThread& t) override {
+        Add(std::string("job ") + t.current_job.letter + (t.job_result ? " ok" : " failed"), t);
+    }
+    void OnTuStatus(engine::TBusTuThread& t) override {
+        Add(std::string("status ") + (t.status_result ? "ok" : "failed"), t);
+    }
+    void OnStepRunning(engine::TBusTuThread& t) override {
+        Add("running " + std::to_string(t.step_index) +
+                (t.step_text.empty() ? "" : " " + t.step_text),
+            t);
+    }
+    void OnStepFailed(engine::TBusTuThread& t) override {
+        Add("failed " + std::to_string(t.step_index) + " " + t.step_text, t);
+    }
+    void OnStepPassed(engine::TBusTuThread& t) override {
+        Add("passed " + std::to_string(t.step_index) + " " + t.step_text, t);
+    }
+    void OnTestPassed(engine::TBusTuThread& t) override {
+        Add("test passed " + std::to_string(t.sn.load()), t);
+    }
+    void OnActionText(engine::TBusTuThread& t) override { Add("action " + t.display_text, t); }
+    void OnDayRead(engine::TBusTuThread& t) override { Add("day read " + Arg(t), t); }
+    void OnDaysRead(engine::TBusTuThread& t) override { Add("days read " + Arg(t), t); }
+    void OnDayWritten(engine::TBusTuThread& t) override { Add("day written " + Arg(t), t); }
+    void OnDaysWritten(engine::TBusTuThread& t) override { Add("days written " + Arg(t), t); }
+    void OnChecksumRead(engine::TBusTuThread& t) override { Add("checksum " + Arg(t), t); }
+
+    std::vector<std::string> Events() {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    // Events that start with prefix, in order.
+    std::vector<std::string> With(const std::string& prefix) {
+        std::vector<std::string> out;
+        for (const std::string& e : Events()) {
+            if (e.rfind(prefix, 0) == 0) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+    bool Saw(const std::string& event) {
+        std::lock_guard lock(mutex_);
+        for (const std::string& e : events_) {
+            if (e == event)
+                return true;
+        }
+        return false;
+    }
+    void Clear() {
+        std::lock_guard lock(mutex_);
+        events_.clear();
+    }
+
+    Hook hook;
+    std::thread::id last_thread;
+
+  private:
+    static std::string Arg(engine::TBusTuThread& t) { return std::to_string(t.callback_argument); }
+    void Add(const std::string& e, engine::TBusTuThread& t) {
+        {
+            std::lock_guard lock(mutex_);
+            events_.push_back(e);
+            last_thread = std::this_thread::get_id();
+        }
+        if (hook) {
+            hook(e, t);
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+// A serial-number server with scripted answers.
+class FakeServer {
+  public:
+    struct Answer {
+        bool ok;
+        std::string line;
+        std::string error;
+    };
+
+    // The last answer repeats.
+    std::vector<Answer> answers = {{true, "12345", ""}};
+    int calls = 0;
+    std::string fio;
+    int stand = -1;
+    uint32_t timeout = 0;
+
+    engine::SerialNumberFactory Factory() {
+        return [this] { return std::make_unique<ScriptedRequest>(*this); };
+    }
+
+  private:
+    class ScriptedRequest : public engine::SerialNumberRequest {
+      public:
+        explicit ScriptedRequest(FakeServer& s) : s_(s) {}
+        bool Request(const std::string& fio, int stand, uint32_t timeout_ms) override {
+            s_.fio = fio;
+            s_.stand = stand;
+            s_.timeout = timeout_ms;
+            const Answer& a = s_.answers[std::min<size_t>(s_.calls, s_.answers.size() - 1)];
+            ++s_.calls;
+            line_ = a.line;
+            error_ = a.error;
+            return a.ok;
+        }
+        std::string AnswerLine() const override { return line_; }
+        std::string ErrorText() const override { return error_; }
+
+      private:
+        FakeServer& s_;
+        std::string line_;
+        std::string error_;
+    };
+};
+
+// The worker on the in-process bench, virtual time, notifications inline.
+struct Rig {
+    TriggerClock clock{100000};
+    sim::BenchModel model;
+    base::MainThreadQueue queue;
+    Recorder events;
+    FakeServer server;
+    sim::SimCom* port = nullptr;
+    std::unique_ptr<engine::TBusTuThread> thread;
+
+    explicit Rig(sim::DeviceProfile profile = {}, engine::BusTuConfig config = {},
+                 bool inline_calls = true)
+        : model(profile, true) {
+        queue.SetInline(inline_calls);
+        auto com = std::make_unique<sim::SimCom>(model, clock);
+        port = com.get();
+        thread =
+            std::make_unique<engine::TBusTuThread>(config, std::move(com), clock, &events, queue);
+        thread->serial_numbers = server.Factory();
+        model.SetOperator(true);
+        // The network server hears the device: the uplink handler's hand-over.
+        model.SetTransmitHandler([this](uint32_t sn, int rssi, double snr) {
+            thread->OfferUplink(static_cast<int32_t>(sn), rssi, snr);
+        });
+    }
+
+    ~Rig() {
+        thread->Terminate();
+        thread->WaitFor();
+    }
+
+    bool WaitUntil(const std::function<bool()>& pred, int ms = 30000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            queue.Drain();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
+    bool Connected() { return thread->state.load() >= engine::kStateConnected; }
+
+    // Starts the worker (if needed), runs one automatic test to its end.
+    bool RunTest() {
+        if (!thread->Started()) {
+            thread->Start();
+        }
+        if (!WaitUntil([&] { return Connected(); })) {
+            return false;
+        }
+        events.Clear();
+        thread->RequestTest();
+        return WaitUntil([&] {
+            const bool ended = events.Saw("action Ошибка...") ||
+                               !events.With("test passed").empty() || events.Saw("failed -1 ");
+            return ended && thread->state.load() == engine::kStateConnected &&
+                   !thread->start_request.load();
+        });
+    }
+
+    // The "passed"/"failed" lines of the last run.
+    std::vector<std::string> Outcomes() {
+        std::vector<std::string> out;
+        for (const std::string& e : events.Events()) {
+            if (e.rfind("passed ", 0) == 0 || e.rfind("failed ", 0) == 0) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+};
+
+}  // namespace testing_support

@@ -3,9 +3,9 @@
 // days at a time, and prints the time taken beside the wire-time limit:
 // every byte that crossed the line divided by 872.7 bytes/s (9600 baud,
 // 11 bits a byte).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
 #include <functional>
 
 #include "base/clock.h"
@@ -17,7 +17,7 @@
 namespace {
 
 class CountingCom : public tulink::COM {
-public:
+  public:
     bool Write(const uint8_t* data, size_t count) override {
         const bool ok = COM::Write(data, count);
         bytes += BytesWritten();
@@ -32,7 +32,7 @@ public:
 };
 
 class Host : public tulink::LinkHost {
-public:
+  public:
     void LogLine(const std::string&) override {}
     bool StopRequested() override { return false; }
     bool Terminated() override { return false; }

@@ -1,0 +1,165 @@
+// Figures of the test worker against kalvet-bench on a pseudo-terminal with
+// the 9600-baud wire delay on, in real time:
+//  (a) the whole 13-step automatic test, beside the waits the steps require;
+//  (b) the CPU time of a connected, idle worker over 10 s;
+//  (c) schedule read and write jobs, beside the wire-time limit.
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <thread>
+
+#include "base/clock.h"
+#include "base/main_thread_queue.h"
+#include "engine/bus_tu_thread.h"
+#include "link/com.h"
+#include "support/bench_process.h"
+
+namespace {
+
+class CountingCom : public tulink::COM {
+  public:
+    bool Write(const uint8_t* data, size_t count) override {
+        const bool ok = COM::Write(data, count);
+        bytes += BytesWritten();
+        return ok;
+    }
+    bool Read(uint8_t* buffer, size_t count) override {
+        const bool ok = COM::Read(buffer, count);
+        bytes += BytesRead();
+        return ok;
+    }
+    std::atomic<uint64_t> bytes{0};
+};
+
+class Events : public engine::BusTuEvents {
+  public:
+    void OnTestPassed(engine::TBusTuThread&) override { passed = true; }
+    void OnStepFailed(engine::TBusTuThread& t) override {
+        failed = true;
+        std::fprintf(stderr, "step %d failed: %s\n", t.step_index, t.step_text.c_str());
+    }
+    void OnDayRead(engine::TBusTuThread& t) override { Last(t); }
+    void OnDayWritten(engine::TBusTuThread& t) override { Last(t); }
+    void Last(engine::TBusTuThread& t) {
+        if (t.callback_argument < 0)
+            result = t.callback_argument;
+    }
+    std::atomic<bool> passed{false};
+    std::atomic<bool> failed{false};
+    std::atomic<int> result{0};
+};
+
+class Server : public engine::SerialNumberRequest {
+  public:
+    bool Request(const std::string&, int, uint32_t) override { return true; }
+    std::string AnswerLine() const override { return "900001"; }
+    std::string ErrorText() const override { return ""; }
+};
+
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// The waits the steps make by themselves (ms): step 0: 500; step 3: 500 +
+// 2000; step 4: 3 x 4000; step 5: 4000 + 500 + 500; step 6: 200; step 7: 3000.
+constexpr double kFixedWaits = 23.2;
+
+}  // namespace
+
+int main() {
+    testing_support::BenchProcess bench({"--operator"});
+    if (bench.Path().empty()) {
+        std::fprintf(stderr, "no bench\n");
+        return 1;
+    }
+    base::MainThreadQueue queue;
+    Events events;
+    engine::BusTuConfig config;
+    config.device = bench.Path();
+    auto port = std::make_unique<CountingCom>();
+    CountingCom* counting = port.get();
+    engine::TBusTuThread thread(config, std::move(port), base::SystemClock(), &events, queue);
+    thread.serial_numbers = [] { return std::make_unique<Server>(); };
+
+    std::atomic<bool> done{false};
+    std::thread uplinks([&] {
+        while (!done) {
+            std::istringstream line(bench.ReadLine(100));
+            std::string tx;
+            int32_t sn = 0;
+            int rssi = 0;
+            double snr = 0;
+            if (line >> tx >> sn >> rssi >> snr && tx == "tx") {
+                thread.OfferUplink(sn, rssi, snr);
+            }
+        }
+    });
+    thread.Start();
+    queue.DrainUntil([&] { return thread.state.load() >= engine::kStateConnected; }, 10000);
+
+    // (a) The automatic test.
+    thread.RequestTest();
+    queue.DrainUntil([&] { return events.passed || events.failed; }, 300000);
+    queue.DrainUntil([&] { return thread.state.load() == engine::kStateConnected; }, 10000);
+    const double run = base::Elapsed(thread.test_start_tick, thread.test_end_tick) / 1000.0;
+    std::printf(
+        "(a) automatic test: %s in %.2f s; the steps' own waits: %.2f s "
+        "(+ cover and join polls); overhead %.2f s\n",
+        events.passed ? "passed" : "FAILED", run, kFixedWaits, run - kFixedWaits);
+
+    // (b) Idle CPU.
+    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = CpuSeconds() - cpu0;
+    std::printf("(b) idle connected worker: %.3f s CPU in %.2f s = %.2f %% of one core\n", cpu,
+                wall, 100.0 * cpu / wall);
+
+    // (c) Schedule jobs.
+    auto& table = thread.Bus().schedule_table;
+    for (size_t k = 0; k < table.size(); ++k) {
+        table[k] = static_cast<uint8_t>(k * 5 + 1);
+    }
+    std::printf("(c) %-28s %9s %8s %9s %7s\n", "schedule job", "time, s", "bytes", "wire, s",
+                "ratio");
+    struct Job {
+        const char* name;
+        bool write;
+        bool groups;
+    };
+    const Job jobs[] = {{"write, single-day", true, false},
+                        {"read, single-day", false, false},
+                        {"write, eight-day", true, true},
+                        {"read, eight-day", false, true}};
+    for (const Job& j : jobs) {
+        thread.group_operations = j.groups;
+        events.result = 0;
+        counting->bytes = 0;
+        const auto start = std::chrono::steady_clock::now();
+        if (j.write) {
+            thread.QueueScheduleWrite(0, 365);
+        } else {
+            thread.QueueScheduleRead(0, 365);
+        }
+        queue.DrainUntil([&] { return events.result.load() != 0; }, 600000);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double wire = static_cast<double>(counting->bytes.load()) / (9600.0 / 11.0);
+        std::printf("    %-28s %9.2f %8llu %9.2f %7.2f%s\n", j.name, seconds,
+                    static_cast<unsigned long long>(counting->bytes.load()), wire, seconds / wire,
+                    events.result.load() == engine::kScheduleDone ? "" : "  FAILED");
+        queue.DrainUntil([&] { return thread.state.load() == engine::kStateConnected; }, 10000);
+    }
+    done = true;
+    uplinks.join();
+    thread.Terminate();
+    thread.WaitFor();
+    return 0;
+}

@@ -1,0 +1,71 @@
+// The whole automatic test in real time against kalvet-bench on a real
+// pseudo-terminal (wire delay on), with the operator played by the bench.
+// The serial-number server is a fake; the network server's uplink is
+// handed over from the bench's "tx" lines the way the uplink handler will.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+#include "base/clock.h"
+#include "base/main_thread_queue.h"
+#include "engine/bus_tu_thread.h"
+#include "rig.h"
+#include "support/bench_process.h"
+
+namespace engine {
+namespace {
+
+TEST(EngineIntegrationTest, NewDevicePassesOverThePseudoTerminal) {
+    testing_support::BenchProcess bench({"--operator"});
+    ASSERT_FALSE(bench.Path().empty());
+    base::MainThreadQueue queue;  // this thread is the main thread
+    testing_support::Recorder events;
+    testing_support::FakeServer server;
+    server.answers = {{true, "4711", ""}};
+    BusTuConfig config;
+    config.device = bench.Path();
+    TBusTuThread thread(config, nullptr, base::SystemClock(), &events, queue);
+    thread.serial_numbers = server.Factory();
+
+    std::atomic<bool> done{false};
+    std::thread uplinks([&] {
+        while (!done) {
+            std::istringstream line(bench.ReadLine(100));
+            std::string tx;
+            int32_t sn = 0;
+            int rssi = 0;
+            double snr = 0;
+            if (line >> tx >> sn >> rssi >> snr && tx == "tx") {
+                thread.OfferUplink(sn, rssi, snr);
+            }
+        }
+    });
+
+    thread.Start();
+    ASSERT_TRUE(queue.DrainUntil([&] { return thread.state.load() >= kStateConnected; }, 10000));
+    thread.RequestTest();
+    const bool ended = queue.DrainUntil(
+        [&] { return !events.With("test passed").empty() || events.Saw("action Ошибка..."); },
+        120000);
+    done = true;
+    uplinks.join();
+    ASSERT_TRUE(ended);
+    std::vector<std::string> outcomes;
+    for (const std::string& e : events.Events()) {
+        if (e.rfind("passed ", 0) == 0 || e.rfind("failed ", 0) == 0)
+            outcomes.push_back(e);
+    }
+    ASSERT_EQ(outcomes.size(), 13u) << ::testing::PrintToString(outcomes);
+    EXPECT_EQ(outcomes[6], "passed 6 S/N: 4711 Попытка: 1");
+    EXPECT_EQ(outcomes[10], "passed 10 RSSI=-61,SNR=9");
+    EXPECT_TRUE(events.Saw("test passed 4711"));
+    queue.DrainUntil([&] { return thread.state.load() == kStateConnected; }, 5000);
+    thread.Terminate();
+    thread.WaitFor();
+    EXPECT_EQ(bench.Command("state"), "ok state relay=0 red=0 green=1 covered=0 sn=4711");
+}
+
+}  // namespace
+}  // namespace engine

@@ -133,6 +133,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     // The automatic test.
     void RunTest();
     void EndTest(bool passed);
+    bool RunStep(int k);
     bool StepPass(const std::string& text);
     bool StepFail(const std::string& text);
     bool Step0Board();

@@ -40,23 +40,13 @@ void TBusTuThread::RunTest() {
     tu_.TuRedLed(1);
     tu_.TuGreenLed(1);
 
-    using Step = bool (TBusTuThread::*)();
-    static constexpr Step kSteps[kStepCount] = {
-        &TBusTuThread::Step0Board,        &TBusTuThread::Step1Light,
-        &TBusTuThread::Step2Voltage,      &TBusTuThread::Step3Current,
-        &TBusTuThread::Step4Moso,         &TBusTuThread::Step5Philips,
-        &TBusTuThread::Step6GetSerial,    &TBusTuThread::Step7WriteSerial,
-        &TBusTuThread::Step8Join,         &TBusTuThread::Step9Receiver,
-        &TBusTuThread::Step10Transmitter, &TBusTuThread::Step11Accelerometer,
-        &TBusTuThread::Step12Gps,
-    };
     bool stopped = false;
     bool failed = false;
     for (int k = 0; k < kStepCount; ++k) {
         step_index = k;
         step_text.clear();
         Notify(&BusTuEvents::OnStepRunning);
-        if (!(this->*kSteps[k])()) {
+        if (!RunStep(k)) {
             failed = true;
             break;
         }
@@ -84,6 +74,24 @@ void TBusTuThread::RunTest() {
     step_text.clear();
     Notify(&BusTuEvents::OnStepFailed);
     EndTest(false);
+}
+
+bool TBusTuThread::RunStep(int k) {
+    switch (k) {
+        case 0: return Step0Board();
+        case 1: return Step1Light();
+        case 2: return Step2Voltage();
+        case 3: return Step3Current();
+        case 4: return Step4Moso();
+        case 5: return Step5Philips();
+        case 6: return Step6GetSerial();
+        case 7: return Step7WriteSerial();
+        case 8: return Step8Join();
+        case 9: return Step9Receiver();
+        case 10: return Step10Transmitter();
+        case 11: return Step11Accelerometer();
+        default: return Step12Gps();
+    }
 }
 
 void TBusTuThread::EndTest(bool passed) {

@@ -30,7 +30,7 @@ Lines ConnectionDebugLines(Rig& rig) {
 TEST(BusTuThreadTest, ConnectsAndServesJobs) {
     Rig rig;
     rig.thread->Start();
-    ASSERT_TRUE(rig.WaitUntil([&] { return rig.Connected(); }));
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("identity 7"); }));
     EXPECT_EQ(ConnectionDebugLines(rig), kConnectionLines);
     EXPECT_EQ(rig.events.With("led "), (Lines{"led 0", "led 2", "led 1"}));
     EXPECT_TRUE(rig.events.Saw("identity 7"));
@@ -71,16 +71,14 @@ TEST(BusTuThreadTest, TerminateWhileWaitingForTheTestUnit) {
 
 TEST(BusTuThreadTest, LostLinkReconnects) {
     Rig rig;
-    rig.thread->Start();
-    ASSERT_TRUE(rig.WaitUntil([&] { return rig.Connected(); }));
-    rig.events.Clear();
+    ASSERT_TRUE(rig.Settle());
     rig.model.SetFault("tu-silent", true);
     rig.thread->QueueTuCommand('S', 0, nullptr);
     // Through states 1 and 4 (LED 0 and 2) it waits for the test unit again.
     ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateWaitingTu; }));
     EXPECT_TRUE(rig.events.Saw("status failed"));
     rig.model.ClearFaults();
-    ASSERT_TRUE(rig.WaitUntil([&] { return rig.Connected(); }));
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("identity 7"); }));
     EXPECT_EQ(rig.events.With("led "), (Lines{"led 0", "led 2", "led 1"}));
     EXPECT_EQ(ConnectionDebugLines(rig), kConnectionLines);
     EXPECT_TRUE(rig.events.Saw("identity cleared"));
@@ -88,9 +86,7 @@ TEST(BusTuThreadTest, LostLinkReconnects) {
 
 TEST(BusTuThreadTest, TimeOutDuringAJobReconnectsAfterIt) {
     Rig rig;
-    rig.thread->Start();
-    ASSERT_TRUE(rig.WaitUntil([&] { return rig.Connected(); }));
-    rig.events.Clear();
+    ASSERT_TRUE(rig.Settle());
     // The test unit falls silent in the middle of a schedule read.
     rig.events.hook = [&](const std::string& e, TBusTuThread&) {
         if (e == "day read 5")

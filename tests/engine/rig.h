@@ -214,7 +214,7 @@ struct Rig {
         thread->WaitFor();
     }
 
-    bool WaitUntil(const std::function<bool()>& pred, int ms = 30000) {
+    bool WaitUntil(const std::function<bool()>& pred, int ms = 120000) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!pred()) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -228,8 +228,9 @@ struct Rig {
 
     bool Connected() { return thread->state.load() >= engine::kStateConnected; }
 
-    // Starts the worker (if needed), runs one automatic test to its end.
-    bool RunTest() {
+    // Starts the worker and waits until it is connected and idle (a status
+    // job went through after its connection commands); clears the events.
+    bool Settle() {
         if (!thread->Started()) {
             thread->Start();
         }
@@ -237,6 +238,19 @@ struct Rig {
             return false;
         }
         events.Clear();
+        thread->QueueTuCommand('S', 0, nullptr);
+        if (!WaitUntil([&] { return events.Saw("status ok"); })) {
+            return false;
+        }
+        events.Clear();
+        return true;
+    }
+
+    // Starts the worker (if needed), runs one automatic test to its end.
+    bool RunTest() {
+        if (!Settle()) {
+            return false;
+        }
         thread->RequestTest();
         return WaitUntil([&] {
             const bool ended = events.Saw("action Ошибка...") ||

@@ -8,11 +8,7 @@ namespace {
 
 using testing_support::Rig;
 
-void Connect(Rig& rig) {
-    rig.thread->Start();
-    ASSERT_TRUE(rig.WaitUntil([&] { return rig.Connected(); }));
-    rig.events.Clear();
-}
+void Connect(Rig& rig) { ASSERT_TRUE(rig.Settle()); }
 
 void Fill(TBusTuThread& t) {
     auto& table = t.Bus().schedule_table;

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
 #include "sim/bench_model.h"
 #include "sim/pty_bench.h"
+#include "sim/uplink_publisher.h"
 
 namespace {
 
@@ -30,7 +32,9 @@ void Usage() {
                  "usage: kalvet-bench [--link PATH] [--no-wire-delay] [--operator]\n"
                  "                    [--button-every SECONDS] [--fault NAME]... [--sn N]\n"
                  "                    [--version MAJOR.MINOR] [--type N] [--stand N]\n"
-                 "                    [--philips] [--quit-on-eof] [--list-faults]\n");
+                 "                    [--philips] [--quit-on-eof] [--list-faults]\n"
+                 "                    [--mqtt-host HOST] [--mqtt-port N] [--mqtt-user USER]\n"
+                 "                    [--mqtt-password PASSWORD] [--app-id ID]\n");
 }
 
 }  // namespace
@@ -43,6 +47,8 @@ int main(int argc, char** argv) {
     unsigned button_every = 0;
     std::string link_path;
     std::vector<std::string> faults;
+    sim::UplinkPublisher::Options mqtt;
+    bool use_mqtt = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -79,6 +85,17 @@ int main(int argc, char** argv) {
             profile.stand = static_cast<uint8_t>(std::atoi(value().c_str()));
         } else if (a == "--philips") {
             profile.philips = true;
+        } else if (a == "--mqtt-host") {
+            mqtt.host = value();
+            use_mqtt = true;
+        } else if (a == "--mqtt-port") {
+            mqtt.port = static_cast<uint16_t>(std::atoi(value().c_str()));
+        } else if (a == "--mqtt-user") {
+            mqtt.user = value();
+        } else if (a == "--mqtt-password") {
+            mqtt.password = value();
+        } else if (a == "--app-id") {
+            mqtt.application_id = value();
         } else if (a == "--quit-on-eof") {
             quit_on_eof = true;
         } else if (a == "--list-faults") {
@@ -100,9 +117,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    model.SetTransmitHandler([](uint32_t sn, int rssi, double snr) {
+    // The network server hears the device: the uplink goes to the broker.
+    std::unique_ptr<sim::UplinkPublisher> publisher;
+    if (use_mqtt) {
+        publisher = std::make_unique<sim::UplinkPublisher>(mqtt);
+    }
+    model.SetTransmitHandler([&publisher](uint32_t sn, int rssi, double snr) {
         std::printf("tx %u %d %.1f\n", sn, rssi, snr);
         std::fflush(stdout);
+        if (publisher) {
+            publisher->Publish(sn, rssi, snr);
+        }
     });
 
     sim::PtyBench bench;

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/clock.h"
+#include "config/fifo_buf.h"
+#include "config/serial_log.h"
+#include "lorawan/tcp_client.h"
+
+namespace lorawan {
+
+// One received PUBLISH.
+struct MQTT_MESSAGE {
+    char topic[256];    // NUL-terminated, at most 255 characters
+    char payload[4096];  // the payload bytes, a 0 after them
+    int length;          // payload bytes; 0: no message in this record
+};
+
+// Client states.
+inline constexpr int kMqttClosed = 0;
+inline constexpr int kMqttOpening = 1;
+inline constexpr int kMqttOpen = 2;
+inline constexpr int kMqttConnecting = 3;
+inline constexpr int kMqttSession = 4;
+
+// Client errors.
+inline constexpr int kMqttErrStart = 1;
+inline constexpr int kMqttErrTooLong = 2;  // kept for the log's sake; no longer raised
+inline constexpr int kMqttErrNoConnack = 3;
+inline constexpr int kMqttErrRead = 4;
+inline constexpr int kMqttErrDisconnected = 5;
+inline constexpr int kMqttErrSocket = 6;
+inline constexpr int kMqttErrBadLength = 7;
+inline constexpr int kMqttErrPingTimeout = 9;
+inline constexpr int kMqttErrNoHost = 10;
+
+// The program's own minimal MQTT 3.1 ("MQIsdp") client over one TTCPClient:
+// CONNECT with clean session, keep-alive 15 s, SUBSCRIBE/UNSUBSCRIBE at QoS 0,
+// PUBLISH at QoS 0, reception at QoS 0 and 1 (answered with PUBACK). No
+// thread of its own: the owner calls Poll in a loop. Fixed buffers, no
+// allocation per packet.
+class MQTTClient {
+public:
+    static constexpr size_t kBufferSize = 16384;
+    static constexpr uint32_t kKeepAliveMs = 15000;
+    static constexpr uint32_t kByteWaitMs = 15000;
+
+    explicit MQTTClient(base::Clock& clock = base::SystemClock());
+
+    void SetServer(const std::string& host, uint16_t port);
+    bool Open();
+    bool WaitOpen(int timeout_ms);
+    void Close();
+    bool Connect(const std::string& client_id, const std::string& user, const std::string& password,
+                 const std::string& will_topic, uint8_t will_qos, bool will_retain,
+                 const std::string& will_message);
+    bool Poll(MQTT_MESSAGE& message);
+    bool Publish(const std::string& topic, const void* data, size_t length, bool retain);
+    bool Subscribe(const std::string& filter);
+    bool Unsubscribe(const std::string& filter);
+    void Disconnect();
+    void OpenLog(const std::string& file_name);
+    void CloseLog();
+
+    int State() const { return state_; }
+    int Error() const { return error_; }
+    uint8_t ConnackCode() const { return connack_code_; }
+    uint16_t PacketId() const { return packet_id_; }
+    void SetPacketId(uint16_t id) { packet_id_ = id; }
+    TTCPClient& Tcp() { return tcp_; }
+
+    // MQTT remaining length: 7 bits a byte, least significant first; returns
+    // the number of bytes written (1..4).
+    static size_t EncodeRemainingLength(uint32_t value, uint8_t* out);
+
+private:
+    bool PutString(size_t& pos, const std::string& text);
+    bool PutBytes(size_t& pos, const void* data, size_t length);
+    bool SendPacket(uint8_t header, size_t body_length);
+    void SendRaw(const uint8_t* bytes, size_t count, bool log);
+    size_t Fill(int wait_ms);
+    bool ReadByte(uint8_t& byte);
+    size_t ReadPacket(size_t& length_bytes);
+    void HandlePublish(size_t total, size_t k, MQTT_MESSAGE& message);
+    void Log(const std::string& text);
+
+    base::Clock& clock_;
+    TTCPClient tcp_;
+    std::string host_;
+    uint16_t port_ = 1883;
+    config::FifoBuf fifo_;
+    std::array<uint8_t, kBufferSize> packet_{};
+    uint16_t packet_id_ = 0;
+    uint32_t last_send_ = 0;
+    uint32_t last_receive_ = 0;
+    bool ping_pending_ = false;
+    std::unique_ptr<config::SERIAL_LOG> log_;
+    int state_ = kMqttClosed;
+    int error_ = 0;
+    uint8_t connack_code_ = 0;
+};
+
+}  // namespace lorawan

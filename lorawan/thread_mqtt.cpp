@@ -1,0 +1,197 @@
+#include "lorawan/thread_mqtt.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lorawan {
+
+TThreadMQTT::TThreadMQTT(const std::string& host, uint16_t port, MqttEvents* events,
+                         base::Clock& clock, base::MainThreadQueue& queue)
+    : base::Thread(queue), clock_(clock), client_(clock), events_(events) {
+    client_.SetServer(host, port);
+}
+
+TThreadMQTT::~TThreadMQTT() {
+    Terminate();
+    WaitFor();
+}
+
+bool TThreadMQTT::RequestConnect(const MQTT_REGISTRATION_PARAMS& params) {
+    if (tasks_.HasKind(kMqttJobConnect)) {
+        return false;
+    }
+    {
+        std::lock_guard lock(params_mutex_);
+        params_ = params;
+    }
+    MQTT_TASK task;
+    task.kind = kMqttJobConnect;
+    tasks_.Push(task);
+    return true;
+}
+
+void TThreadMQTT::RequestSubscribe(const std::string& topic) {
+    MQTT_TASK task;
+    task.kind = kMqttJobSubscribe;
+    task.topic = topic;
+    tasks_.Push(task);
+}
+
+void TThreadMQTT::RequestPublish(const std::string& topic, const void* data, size_t length) {
+    MQTT_TASK task;
+    task.kind = kMqttJobPublish;
+    task.topic = topic;
+    task.length = static_cast<int>(std::min(length, sizeof task.data));
+    std::memcpy(task.data, data, static_cast<size_t>(task.length));
+    tasks_.Push(task);
+}
+
+void TThreadMQTT::NotifyLink(bool connected) {
+    connected_ = connected;
+    Synchronize([this, connected] {
+        if (MqttEvents* e = events_.load()) {
+            e->MqttLinkChanged(connected);
+        }
+    });
+}
+
+bool TThreadMQTT::Backoff(int failures) {
+    if (failures < 2) {
+        return !Terminated();
+    }
+    const uint32_t wait =
+        std::min(kMaxBackoffMs, kFirstBackoffMs << std::min(failures - 2, 5));
+    const uint32_t start = clock_.Tick();
+    while (!base::TimedOut(start, clock_.Tick(), wait)) {
+        if (Terminated()) {
+            return false;
+        }
+        clock_.Sleep(1);
+    }
+    return !Terminated();
+}
+
+void TThreadMQTT::ProcessJobs() {
+    MQTT_TASK task;
+    while (tasks_.Pop(task)) {
+        if (Terminated()) {
+            return;
+        }
+        const bool session = client_.State() == kMqttSession;
+        switch (task.kind) {
+            case kMqttJobConnect: {
+                status_ = 4;
+                MQTT_REGISTRATION_PARAMS p;
+                {
+                    std::lock_guard lock(params_mutex_);
+                    p = params_;
+                }
+                if (client_.Connect(p.client_id, p.user, p.password, p.will_topic, p.will_qos,
+                                    p.will_retain != 0, p.will_message)) {
+                    connect_pending_ = true;
+                }
+                break;
+            }
+            case kMqttJobDisconnect:
+                status_ = 5;
+                if (session) client_.Disconnect();
+                break;
+            case kMqttJobSubscribe:
+                status_ = 6;
+                if (session) client_.Subscribe(task.topic);
+                break;
+            case kMqttJobUnsubscribe:
+                status_ = 7;
+                if (session) client_.Unsubscribe(task.topic);
+                break;
+            case kMqttJobPublish:
+                status_ = 8;
+                if (session) client_.Publish(task.topic, task.data, static_cast<size_t>(task.length), false);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void TThreadMQTT::Execute() {
+    int failures = 0;  // connection attempts in a row that brought no session
+    while (!Terminated()) {
+        status_ = kMqttStatusStarting;
+        ++attempts_;
+        if (!client_.Open()) {
+            status_ = kMqttStatusStartFailed;
+            NotifyLink(false);
+            Terminate();
+            break;
+        }
+        bool up = false;
+        for (int polls = 0; !Terminated(); ++polls) {
+            if (client_.WaitOpen(1)) {
+                up = true;
+                break;
+            }
+            // A refused connection shows at once; a silent one after 2001 polls.
+            if (client_.Tcp().LastError() != kErrTimedOut || polls >= 2000) {
+                break;
+            }
+        }
+        if (!up) {
+            client_.Close();
+            if (!Backoff(++failures)) {
+                break;
+            }
+            continue;
+        }
+        NotifyLink(true);
+        status_ = kMqttStatusLinkUp;
+        bool had_session = false;
+        while (!Terminated()) {
+            ProcessJobs();
+            status_ = kMqttStatusLinkUp;
+            if (Terminated()) {
+                break;
+            }
+            if (!client_.Poll(message_)) {
+                client_.Close();
+                NotifyLink(false);
+                break;
+            }
+            if (connect_pending_ && client_.State() == kMqttSession) {
+                connect_pending_ = false;
+                had_session = true;
+                failures = 0;
+                connected_ = true;
+                Synchronize([this] {
+                    if (MqttEvents* e = events_.load()) {
+                        e->MqttSessionChanged(true);
+                    }
+                });
+            }
+            if (message_.length != 0) {
+                Synchronize([this] {
+                    if (MqttEvents* e = events_.load()) {
+                        e->MqttMessageReceived(message_);
+                    }
+                });
+                continue;  // more may be waiting: no pause in a burst
+            }
+            clock_.Sleep(1);
+        }
+        if (Terminated()) {
+            break;
+        }
+        // A lost session is retried at once; failures in a row wait longer.
+        if (!had_session && !Backoff(++failures)) {
+            break;
+        }
+    }
+    if (client_.State() == kMqttSession) {
+        client_.Disconnect();
+    }
+    client_.Close();
+    status_ = kMqttStatusIdle;
+    NotifyLink(false);
+}
+
+}  // namespace lorawan

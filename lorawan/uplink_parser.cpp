@@ -1,0 +1,128 @@
+#include "lorawan/uplink_parser.h"
+
+#include <climits>
+#include <clocale>
+#include <cstdio>
+
+#include "base/text_helpers.h"
+
+namespace lorawan {
+
+std::string JsonField(std::string_view payload, std::string_view key) {
+    const std::string quoted = "\"" + std::string(key) + "\"";
+    const size_t at = payload.find(quoted);
+    if (at == std::string_view::npos) {
+        return "";
+    }
+    size_t pos = at + quoted.size();
+    if (pos + 1 >= payload.size() || payload[pos] != ':' || payload[pos + 1] != '"') {
+        return "";
+    }
+    pos += 2;
+    const size_t end = payload.find('"', pos);
+    return std::string(payload.substr(pos, end == std::string_view::npos ? end : end - pos));
+}
+
+std::vector<std::string> JsonFieldList(std::string_view payload, std::string_view key) {
+    const std::string quoted = "\"" + std::string(key) + "\"";
+    std::vector<std::string> values;
+    std::string_view rest = payload;
+    while (values.size() < static_cast<size_t>(kMaxGateways)) {
+        const size_t at = rest.find(quoted);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        size_t pos = at + quoted.size();
+        if (pos >= rest.size() || rest[pos] != ':') {
+            break;
+        }
+        ++pos;
+        if (pos < rest.size() && rest[pos] == '"') {
+            ++pos;
+        }
+        size_t end = rest.find_first_of(",\"}", pos);
+        if (end == std::string_view::npos) {
+            end = rest.size();
+        }
+        values.emplace_back(rest.substr(pos, end - pos));
+        rest = rest.substr(end);
+    }
+    return values;
+}
+
+bool SnFromDevEui(const std::string& dev_eui, int32_t& sn) {
+    if (dev_eui.size() < 16) {
+        return false;
+    }
+    const std::string digits = dev_eui.substr(8, 8);
+    for (char c : digits) {
+        if (!base::IsHexDigit(c)) {
+            return false;
+        }
+    }
+    sn = base::HexToInt(digits);
+    return true;
+}
+
+namespace {
+
+// "0.0" with the system's decimal separator.
+std::string OneDecimal(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    std::string s = buf;
+    const char* point = std::localeconv()->decimal_point;
+    const size_t dot = s.find('.');
+    if (dot != std::string::npos && point != nullptr && point[0] != '\0') {
+        s.replace(dot, 1, point);
+    }
+    return s;
+}
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+bool ParseUplink(std::string_view topic, std::string_view payload, UplinkInfo& info) {
+    info = UplinkInfo{};
+    if (topic.substr(0, 4) == "lbs/") {
+        return false;
+    }
+    const std::string dev_eui = JsonField(payload, "devEUI");
+    if (dev_eui.empty() || !SnFromDevEui(dev_eui, info.sn)) {
+        return false;
+    }
+    if (!EndsWith(topic, "/rx")) {
+        return false;
+    }
+    const std::vector<std::string> rssi = JsonFieldList(payload, "rssi");
+    if (rssi.empty()) {
+        return false;
+    }
+    for (int k = 0; k < kMaxGateways; ++k) {
+        info.rssi[k] = INT_MIN;  // an entry without a value is never the best
+    }
+    for (size_t k = 0; k < rssi.size(); ++k) {
+        info.rssi[k] = base::TextToInt(rssi[k]);
+    }
+    const std::vector<std::string> snr = JsonFieldList(payload, "loRaSNR");
+    for (size_t k = 0; k < snr.size(); ++k) {
+        info.snr[k] = base::TextToFloat(snr[k]);
+    }
+    info.count = static_cast<int>(JsonFieldList(payload, "gatewayID").size());
+    for (int k = 0; k < info.count; ++k) {
+        if (info.rssi[k] > -160 && (info.best < 0 || info.rssi[k] > info.rssi[info.best])) {
+            info.best = k;
+        }
+    }
+    info.status_text = "Сообщение от БУС S/N: " + std::to_string(info.sn);
+    if (info.best >= 0) {
+        info.status_text += " rssi=" + std::to_string(info.rssi[info.best]) +
+                            " snr=" + OneDecimal(info.snr[info.best]);
+    }
+    return true;
+}
+
+}  // namespace lorawan

@@ -44,7 +44,9 @@ void MQTTClient::OpenLog(const std::string& file_name) {
     log_->show_characters = true;
 }
 
-void MQTTClient::CloseLog() { log_.reset(); }
+void MQTTClient::CloseLog() {
+    log_.reset();
+}
 
 void MQTTClient::Log(const std::string& text) {
     if (log_) {

@@ -15,7 +15,7 @@ namespace lorawan {
 
 // One received PUBLISH.
 struct MQTT_MESSAGE {
-    char topic[256];    // NUL-terminated, at most 255 characters
+    char topic[256];     // NUL-terminated, at most 255 characters
     char payload[4096];  // the payload bytes, a 0 after them
     int length;          // payload bytes; 0: no message in this record
 };
@@ -44,7 +44,7 @@ inline constexpr int kMqttErrNoHost = 10;
 // thread of its own: the owner calls Poll in a loop. Fixed buffers, no
 // allocation per packet.
 class MQTTClient {
-public:
+  public:
     static constexpr size_t kBufferSize = 16384;
     static constexpr uint32_t kKeepAliveMs = 15000;
     static constexpr uint32_t kByteWaitMs = 15000;
@@ -77,7 +77,7 @@ public:
     // the number of bytes written (1..4).
     static size_t EncodeRemainingLength(uint32_t value, uint8_t* out);
 
-private:
+  private:
     bool PutString(size_t& pos, const std::string& text);
     bool PutBytes(size_t& pos, const void* data, size_t length);
     bool SendPacket(uint8_t header, size_t body_length);

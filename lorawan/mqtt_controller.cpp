@@ -13,7 +13,9 @@ MqttController::MqttController(config::TFastIniFile& settings, std::string data_
                                base::MainThreadQueue& queue)
     : settings_(settings), data_folder_(std::move(data_folder)), view_(view), queue_(queue) {}
 
-MqttController::~MqttController() { StopMqtt(); }
+MqttController::~MqttController() {
+    StopMqtt();
+}
 
 std::string MqttController::MakeClientId(uint64_t seconds) {
     return "Client_" + std::to_string(static_cast<uint32_t>(seconds));
@@ -46,7 +48,8 @@ void MqttController::FirstShow() {
 void MqttController::StartMqtt() {
     StopMqtt();
     const std::string host = config::ReadSetting(settings_, k::Server);
-    const auto port = static_cast<uint16_t>(base::TextToInt(config::ReadSetting(settings_, k::Port)));
+    const auto port =
+        static_cast<uint16_t>(base::TextToInt(config::ReadSetting(settings_, k::Port)));
     worker_ = std::make_unique<TThreadMQTT>(host, port, this, base::SystemClock(), queue_);
     if (config::ReadSetting(settings_, k::LogMQTT)) {
         worker_->OpenLog(data_folder_ + "MQTT.log");

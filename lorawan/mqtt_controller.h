@@ -24,7 +24,7 @@ inline constexpr int kMqttImageLinkDown = 3;
 // status text for every device, and the hand-over of the best gateway's
 // signal to the test worker. Lives on the main thread.
 class MqttController : public MqttEvents {
-public:
+  public:
     // What the window shows; called on the main thread.
     struct View {
         virtual ~View() = default;
@@ -63,7 +63,7 @@ public:
     // "Client_" + seconds since 1970.
     static std::string MakeClientId(uint64_t seconds);
 
-private:
+  private:
     void SetButton(int image, const std::string& hint);
     void SetPanel2(const std::string& text);
 

@@ -35,13 +35,13 @@ struct MQTT_TASK {
 
 // The worker's job queue behind one lock.
 class MQTT_TASK_LIST {
-public:
+  public:
     void Push(const MQTT_TASK& task);
     bool Pop(MQTT_TASK& task);
     bool HasKind(int kind);
     void Clear();
 
-private:
+  private:
     std::mutex mutex_;
     std::deque<MQTT_TASK> tasks_;
 };

@@ -23,7 +23,7 @@ inline constexpr int kErrTimedOut = 10060;
 // BytesAvailable. Every operation returns bool and leaves result and last
 // error behind. One thread at a time.
 class TTCPClient {
-public:
+  public:
     TTCPClient();
     ~TTCPClient();
 
@@ -49,7 +49,7 @@ public:
     const sockaddr_in& LocalAddress() const { return local_; }
     const sockaddr_in& RemoteAddress() const { return remote_; }
 
-private:
+  private:
     bool Fail(int result, int error);
 
     int socket_ = -1;  // none

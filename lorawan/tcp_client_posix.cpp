@@ -18,7 +18,9 @@ TTCPClient::TTCPClient() {
     remote_.sin_family = AF_INET;
 }
 
-TTCPClient::~TTCPClient() { Close(); }
+TTCPClient::~TTCPClient() {
+    Close();
+}
 
 bool TTCPClient::Fail(int result, int error) {
     result_ = result;
@@ -187,7 +189,8 @@ bool TTCPClient::WaitReady(bool read, bool write, bool error, int timeout_ms) {
         return Fail(kTcpNotDone, kErrNotSocket);
     }
     pollfd p{socket_, 0, 0};
-    p.events = static_cast<short>((read ? POLLIN : 0) | (write ? POLLOUT : 0) | (error ? POLLPRI : 0));
+    p.events =
+        static_cast<short>((read ? POLLIN : 0) | (write ? POLLOUT : 0) | (error ? POLLPRI : 0));
     const int rc = ::poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
     if (rc < 0) {
         last_error_ = errno;

@@ -59,8 +59,7 @@ bool TThreadMQTT::Backoff(int failures) {
     if (failures < 2) {
         return !Terminated();
     }
-    const uint32_t wait =
-        std::min(kMaxBackoffMs, kFirstBackoffMs << std::min(failures - 2, 5));
+    const uint32_t wait = std::min(kMaxBackoffMs, kFirstBackoffMs << std::min(failures - 2, 5));
     const uint32_t start = clock_.Tick();
     while (!base::TimedOut(start, clock_.Tick(), wait)) {
         if (Terminated()) {
@@ -94,19 +93,23 @@ void TThreadMQTT::ProcessJobs() {
             }
             case kMqttJobDisconnect:
                 status_ = 5;
-                if (session) client_.Disconnect();
+                if (session)
+                    client_.Disconnect();
                 break;
             case kMqttJobSubscribe:
                 status_ = 6;
-                if (session) client_.Subscribe(task.topic);
+                if (session)
+                    client_.Subscribe(task.topic);
                 break;
             case kMqttJobUnsubscribe:
                 status_ = 7;
-                if (session) client_.Unsubscribe(task.topic);
+                if (session)
+                    client_.Unsubscribe(task.topic);
                 break;
             case kMqttJobPublish:
                 status_ = 8;
-                if (session) client_.Publish(task.topic, task.data, static_cast<size_t>(task.length), false);
+                if (session)
+                    client_.Publish(task.topic, task.data, static_cast<size_t>(task.length), false);
                 break;
             default:
                 break;

@@ -16,7 +16,7 @@ namespace lorawan {
 // Notifications of the MQTT worker; each runs on the main thread while the
 // worker waits.
 class MqttEvents {
-public:
+  public:
     virtual ~MqttEvents() = default;
     virtual void MqttLinkChanged(bool connected) = 0;
     virtual void MqttSessionChanged(bool connected) = 0;
@@ -34,7 +34,7 @@ inline constexpr int kMqttStatusLinkUp = 3;
 // A lost session is retried at once; attempts that keep failing (refused
 // CONNACK, connection refused) are spaced out, up to kMaxBackoffMs apart.
 class TThreadMQTT : public base::Thread {
-public:
+  public:
     static constexpr uint32_t kFirstBackoffMs = 250;
     static constexpr uint32_t kMaxBackoffMs = 4000;
 
@@ -56,10 +56,10 @@ public:
     int Attempts() const { return attempts_.load(); }
     MQTTClient& Client() { return client_; }
 
-protected:
+  protected:
     void Execute() override;
 
-private:
+  private:
     void NotifyLink(bool connected);
     void ProcessJobs();
     bool Backoff(int failures);

@@ -28,7 +28,7 @@ struct UplinkInfo {
     int count = 0;  // gateways (number of "gatewayID" values)
     int rssi[kMaxGateways] = {};
     double snr[kMaxGateways] = {};
-    int best = -1;  // index of the best gateway; -1: none heard above -160 dBm
+    int best = -1;            // index of the best gateway; -1: none heard above -160 dBm
     std::string status_text;  // "Сообщение от БУС S/N: ..."
 };
 

@@ -14,7 +14,7 @@ namespace sim {
 // "application/<ApplicationID>/device/<devEUI>/rx". Runs its own thread,
 // keeps the session alive and reconnects when it breaks.
 class UplinkPublisher {
-public:
+  public:
     struct Options {
         std::string host = "127.0.0.1";
         uint16_t port = 1883;
@@ -40,7 +40,7 @@ public:
     static std::string UplinkJson(uint32_t sn, int rssi, double snr, int fcnt,
                                   const std::string& application_id);
 
-private:
+  private:
     void Run();
 
     Options options_;

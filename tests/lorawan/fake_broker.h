@@ -14,7 +14,7 @@ namespace testing_support {
 // A broker written in the test: one loopback listener, one accepted
 // connection, exact bytes in and out.
 class FakeBroker {
-public:
+  public:
     FakeBroker() {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
@@ -96,7 +96,7 @@ public:
         }
     }
 
-private:
+  private:
     int listener_ = -1;
     int conn_ = -1;
     uint16_t port_ = 0;

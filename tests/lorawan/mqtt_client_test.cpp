@@ -80,8 +80,10 @@ struct Link {
     // Polls until a message arrives (or n polls).
     bool PollMessage(MQTT_MESSAGE& m, int n = 200) {
         for (int i = 0; i < n; ++i) {
-            if (!client.Poll(m)) return false;
-            if (m.length != 0) return true;
+            if (!client.Poll(m))
+                return false;
+            if (m.length != 0)
+                return true;
             ::usleep(500);
         }
         return false;
@@ -93,8 +95,12 @@ TEST(MqttClientTest, RemainingLengthEncoding) {
         uint32_t value;
         Bytes bytes;
     };
-    const Case cases[] = {{0, {0x00}},          {127, {0x7F}},           {128, {0x80, 0x01}},
-                          {16383, {0xFF, 0x7F}}, {16384, {0x80, 0x80, 0x01}}, {321, {0xC1, 0x02}}};
+    const Case cases[] = {{0, {0x00}},
+                          {127, {0x7F}},
+                          {128, {0x80, 0x01}},
+                          {16383, {0xFF, 0x7F}},
+                          {16384, {0x80, 0x80, 0x01}},
+                          {321, {0xC1, 0x02}}};
     for (const Case& c : cases) {
         uint8_t out[4];
         const size_t n = MQTTClient::EncodeRemainingLength(c.value, out);
@@ -115,7 +121,8 @@ TEST(MqttClientTest, ConnectPacketVariants) {
         {"plain", "", "", "", "", 0, false, Cat({head, {0x02, 0x00, 0x0F}, Str("id")})},
         {"user and password", "u", "p", "", "", 0, false,
          Cat({head, {0xC2, 0x00, 0x0F}, Str("id"), Str("u"), Str("p")})},
-        {"user only", "u", "", "", "", 0, false, Cat({head, {0x82, 0x00, 0x0F}, Str("id"), Str("u")})},
+        {"user only", "u", "", "", "", 0, false,
+         Cat({head, {0x82, 0x00, 0x0F}, Str("id"), Str("u")})},
         {"password without user", "", "p", "", "", 0, false,
          Cat({head, {0x02, 0x00, 0x0F}, Str("id")})},
         {"will", "", "", "w/t", "bye", 1, true,

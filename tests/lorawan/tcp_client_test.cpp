@@ -10,8 +10,10 @@ namespace {
 
 bool ConnectWithin(TTCPClient& tcp, int polls) {
     for (int i = 0; i < polls; ++i) {
-        if (tcp.WaitConnected(1)) return true;
-        if (tcp.LastError() != kErrTimedOut) return false;
+        if (tcp.WaitConnected(1))
+            return true;
+        if (tcp.LastError() != kErrTimedOut)
+            return false;
     }
     return false;
 }
@@ -35,7 +37,8 @@ TEST(TcpClientTest, ConnectTransferClose) {
     EXPECT_EQ(peer.Read(3), (std::vector<uint8_t>{'a', 'b', 'c'}));
     peer.Write({1, 2, 3, 4});
     ASSERT_TRUE(tcp.WaitReady(true, false, false, 1000));
-    while (tcp.BytesAvailable() < 4) ::usleep(100);
+    while (tcp.BytesAvailable() < 4)
+        ::usleep(100);
     uint8_t buf[4];
     ASSERT_TRUE(tcp.Receive(buf, 2));
     EXPECT_EQ(tcp.BytesAvailable(), 2);

@@ -41,7 +41,8 @@ TEST(UplinkParserTest, JsonFieldList) {
     EXPECT_EQ(JsonFieldList(R"({"rssi" :1,"rssi":2})", "rssi"), std::vector<std::string>{})
         << "a key not followed by a colon stops the list";
     std::string many = "{";
-    for (int k = 0; k < 25; ++k) many += "\"rssi\":" + std::to_string(-k) + ",";
+    for (int k = 0; k < 25; ++k)
+        many += "\"rssi\":" + std::to_string(-k) + ",";
     many += "}";
     EXPECT_EQ(JsonFieldList(many, "rssi").size(), 20u);
     EXPECT_EQ(JsonFieldList(R"({"rssi":-5})", "rssi"), std::vector<std::string>{"-5"});
@@ -68,11 +69,12 @@ TEST(UplinkParserTest, SerialNumberFromDevEui) {
     }
 }
 
-std::string Uplink(const std::string& eui, const std::vector<std::pair<std::string, std::string>>& gw) {
+std::string Uplink(const std::string& eui,
+                   const std::vector<std::pair<std::string, std::string>>& gw) {
     std::string s = R"({"devEUI":")" + eui + R"(","rxInfo":[)";
     for (size_t k = 0; k < gw.size(); ++k) {
-        s += (k ? "," : "") + std::string(R"({"gatewayID":"g)") + std::to_string(k) + R"(","rssi":)" +
-             gw[k].first + R"(,"loRaSNR":)" + gw[k].second + "}";
+        s += (k ? "," : "") + std::string(R"({"gatewayID":"g)") + std::to_string(k) +
+             R"(","rssi":)" + gw[k].first + R"(,"loRaSNR":)" + gw[k].second + "}";
     }
     return s + "]}";
 }
@@ -88,23 +90,26 @@ TEST(UplinkParserTest, Rules) {
         std::string status;
     };
     const std::vector<Case> cases = {
-        {"best of two", "application/1/device/x/rx", Uplink(eui, {{"-90", "1.0"}, {"-61", "9.5"}}), true, 1,
-         "Сообщение от БУС S/N: 12345678 rssi=-61 snr=9.5"},
-        {"tie: the first wins", "application/1/device/x/rx", Uplink(eui, {{"-90", "1"}, {"-90", "2"}}), true,
-         0, "Сообщение от БУС S/N: 12345678 rssi=-90 snr=1.0"},
-        {"all below -160: S/N alone", "application/1/device/x/rx", Uplink(eui, {{"-161", "1"}}), true, -1,
-         "Сообщение от БУС S/N: 12345678"},
+        {"best of two", "application/1/device/x/rx", Uplink(eui, {{"-90", "1.0"}, {"-61", "9.5"}}),
+         true, 1, "Сообщение от БУС S/N: 12345678 rssi=-61 snr=9.5"},
+        {"tie: the first wins", "application/1/device/x/rx",
+         Uplink(eui, {{"-90", "1"}, {"-90", "2"}}), true, 0,
+         "Сообщение от БУС S/N: 12345678 rssi=-90 snr=1.0"},
+        {"all below -160: S/N alone", "application/1/device/x/rx", Uplink(eui, {{"-161", "1"}}),
+         true, -1, "Сообщение от БУС S/N: 12345678"},
         {"quoted values", "a/rx", Uplink(eui, {{"\"-70\"", "\"-7.9\""}}), true, 0,
          "Сообщение от БУС S/N: 12345678 rssi=-70 snr=-7.9"},
         {"lbs topic", "lbs/application/1/device/x/rx", Uplink(eui, {{"-61", "1"}}), false, -1, ""},
-        {"not an rx topic", "application/1/device/x/join", Uplink(eui, {{"-61", "1"}}), false, -1, ""},
+        {"not an rx topic", "application/1/device/x/join", Uplink(eui, {{"-61", "1"}}), false, -1,
+         ""},
         {"no devEUI", "a/rx", R"({"rxInfo":[{"rssi":-61}]})", false, -1, ""},
         {"no rssi", "a/rx", R"({"devEUI":"70b3d50000bc614e"})", false, -1, ""},
     };
     for (const Case& c : cases) {
         UplinkInfo info;
         EXPECT_EQ(ParseUplink(c.topic, c.payload, info), c.accepted) << c.name;
-        if (!c.accepted) continue;
+        if (!c.accepted)
+            continue;
         EXPECT_EQ(info.sn, 12345678) << c.name;
         EXPECT_EQ(info.best, c.best) << c.name;
         EXPECT_EQ(info.status_text, c.status) << c.name;
@@ -133,11 +138,13 @@ TEST(MqttControllerTest, UplinkHandOverAndStatus) {
     MqttController controller(ini, dir.Path() + "/");
     std::vector<std::string> handed;
     controller.SetUplinkSink([&](int32_t sn, int rssi, double snr) {
-        handed.push_back(std::to_string(sn) + " " + std::to_string(rssi) + " " + std::to_string(snr));
+        handed.push_back(std::to_string(sn) + " " + std::to_string(rssi) + " " +
+                         std::to_string(snr));
         return true;
     });
     controller.MqttMessageReceived(
-        Message("application/1/device/x/rx", Uplink("70b3d50000bc614e", {{"-80", "3.5"}, {"-75", "-7.9"}})));
+        Message("application/1/device/x/rx",
+                Uplink("70b3d50000bc614e", {{"-80", "3.5"}, {"-75", "-7.9"}})));
     EXPECT_EQ(controller.StatusPanel2(), "Сообщение от БУС S/N: 12345678 rssi=-75 snr=-7.9");
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0], "12345678 -75 -7.900000");

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -46,16 +48,21 @@ inline bool PortAccepts(uint16_t port) {
 // file and no anonymous access. Stopped (and its folder removed) with the
 // object; killed with the test process if that dies first.
 class MosquittoProcess {
-public:
-    MosquittoProcess(std::string user, std::string password)
-        : user_(std::move(user)), password_(std::move(password)), port_(FreePort()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kalvet-mqtt-XXXXXX").string();
+  public:
+    explicit MosquittoProcess(std::vector<std::pair<std::string, std::string>> users)
+        : port_(FreePort()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kalvet-mqtt-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data());
         ::chmod(dir_.c_str(), 0755);  // the broker may run as its own user
         const std::string passwd = dir_ + "/passwd";
-        const std::string cmd = "mosquitto_passwd -b -c '" + passwd + "' '" + user_ + "' '" +
-                                password_ + "' >/dev/null 2>&1";
-        ok_ = std::system(cmd.c_str()) == 0;
+        ok_ = true;
+        for (size_t k = 0; k < users.size(); ++k) {
+            const std::string cmd = std::string("mosquitto_passwd -b ") + (k == 0 ? "-c " : "") +
+                                    "'" + passwd + "' '" + users[k].first + "' '" +
+                                    users[k].second + "' >/dev/null 2>&1";
+            ok_ = ok_ && std::system(cmd.c_str()) == 0;
+        }
         ::chmod(passwd.c_str(), 0644);
         std::ofstream conf(dir_ + "/mosquitto.conf");
         if (::geteuid() == 0) {
@@ -110,9 +117,7 @@ public:
         }
     }
 
-private:
-    std::string user_;
-    std::string password_;
+  private:
     uint16_t port_;
     std::string dir_;
     pid_t pid_ = -1;

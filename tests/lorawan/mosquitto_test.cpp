@@ -1,0 +1,112 @@
+// The MQTT worker and its controller against a real mosquitto broker on a
+// loopback port with a password file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/main_thread_queue.h"
+#include "config/fast_ini_file.h"
+#include "config/temp_dir.h"
+#include "lorawan/mqtt_controller.h"
+#include "sim/uplink_publisher.h"
+#include "support/mosquitto_process.h"
+
+namespace lorawan {
+namespace {
+
+using testing_support::MosquittoProcess;
+
+struct Station {
+    testing_support::TempDir dir;
+    config::TFastIniFile ini{dir.File("Kalvet.ini")};
+    base::MainThreadQueue queue;  // this thread is the main thread
+    std::unique_ptr<MqttController> controller;
+    std::vector<std::string> handed;
+
+    Station(uint16_t port, const std::string& password) {
+        ini.WriteString("SETUP", "Server", "127.0.0.1");
+        ini.WriteString("SETUP", "Port", std::to_string(port));
+        ini.WriteString("SETUP", "Login", "station");
+        ini.WriteString("SETUP", "PasswordMQTT", password);
+        ini.WriteString("SETUP", "ApplicationID", "5");
+        controller = std::make_unique<MqttController>(ini, dir.Path() + "/", nullptr, queue);
+        controller->SetUplinkSink([this](int32_t sn, int rssi, double snr) {
+            handed.push_back(std::to_string(sn) + " " + std::to_string(rssi) + " " +
+                             std::to_string(static_cast<int>(snr * 10)));
+            return true;
+        });
+    }
+    ~Station() { controller->StopMqtt(); }
+
+    bool WaitImage(int image, int ms = 10000) {
+        return queue.DrainUntil([&] { return controller->ButtonImage() == image; }, ms);
+    }
+    // Publishes the device's uplink until the controller has handed it over.
+    bool Deliver(sim::UplinkPublisher& publisher, uint32_t sn) {
+        const size_t before = handed.size();
+        for (int k = 0; k < 50; ++k) {
+            publisher.Publish(sn, -61, 9.5);
+            if (queue.DrainUntil([&] { return handed.size() > before; }, 200)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+sim::UplinkPublisher::Options Network(uint16_t port) {
+    sim::UplinkPublisher::Options o;
+    o.port = port;
+    o.user = "network";
+    o.password = "server-secret";
+    o.application_id = "5";
+    return o;
+}
+
+MosquittoProcess Broker() {
+    return MosquittoProcess({{"station", "station-secret"}, {"network", "server-secret"}});
+}
+
+TEST(MosquittoTest, SessionSubscriptionAndUplinks) {
+    MosquittoProcess broker = Broker();
+    ASSERT_TRUE(broker.Ok());
+    Station s(broker.Port(), "station-secret");
+    s.controller->FirstShow();
+    ASSERT_TRUE(s.WaitImage(kMqttImageSession));
+    EXPECT_EQ(s.controller->SubscriptionTopic(), "application/5/device/+/rx");
+    EXPECT_EQ(s.controller->ButtonHint(), "Отключиться от LoraWan сервера ...");
+
+    sim::UplinkPublisher network(Network(broker.Port()));
+    ASSERT_TRUE(s.Deliver(network, 4711));
+    EXPECT_EQ(s.handed.back(), "4711 -61 95");
+    EXPECT_EQ(s.controller->StatusPanel2(), "Сообщение от БУС S/N: 4711 rssi=-61 snr=9.5");
+
+    // The broker goes away and comes back: the worker reconnects and subscribes again.
+    broker.Stop();
+    ASSERT_TRUE(s.WaitImage(kMqttImageLinkDown));
+    ASSERT_TRUE(broker.Start());
+    ASSERT_TRUE(s.WaitImage(kMqttImageSession, 20000));
+    ASSERT_TRUE(s.Deliver(network, 4712));
+    EXPECT_EQ(s.handed.back(), "4712 -61 95");
+}
+
+TEST(MosquittoTest, WrongPasswordRetriesAtABoundedRate) {
+    MosquittoProcess broker = Broker();
+    ASSERT_TRUE(broker.Ok());
+    Station s(broker.Port(), "wrong");
+    s.controller->StartMqtt();
+    s.queue.DrainUntil([] { return false; }, 3000);
+    const int attempts = s.controller->Worker()->Attempts();
+    EXPECT_GE(attempts, 3) << "it keeps trying";
+    EXPECT_LE(attempts, 8) << "but spaced out, not thousands a second";
+    EXPECT_NE(s.controller->ButtonImage(), kMqttImageSession);
+    // A stop is answered at once, even while the worker waits between attempts.
+    const auto t0 = std::chrono::steady_clock::now();
+    s.controller->StopMqtt();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_EQ(s.controller->ButtonImage(), kMqttImageStopped);
+}
+
+}  // namespace
+}  // namespace lorawan

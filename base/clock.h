@@ -4,6 +4,8 @@
 
 namespace base {
 
+class WakeSignal;
+
 // A 32-bit millisecond tick that wraps after about 49.7 days. Ticks are only
 // ever compared by unsigned difference, so a wait that spans the wrap works.
 class Clock {
@@ -15,6 +17,11 @@ class Clock {
 
     // Waits at least ms milliseconds of this clock's time.
     virtual void Sleep(uint32_t ms) = 0;
+
+    // Waits until the signal is raised or ms have passed, whichever comes
+    // first; idle threads wait here instead of waking every millisecond.
+    // This base version polls the signal every millisecond of this clock.
+    virtual void Wait(WakeSignal& signal, uint32_t ms);
 };
 
 // Milliseconds from start to now, correct across the wrap.

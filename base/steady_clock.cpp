@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "base/wake_signal.h"
+
 namespace base {
 
 uint32_t SteadyClock::Tick() {
@@ -13,6 +15,17 @@ uint32_t SteadyClock::Tick() {
 
 void SteadyClock::Sleep(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SteadyClock::Wait(WakeSignal& signal, uint32_t ms) {
+    std::unique_lock lock(signal.mutex_);
+    signal.cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return signal.raised_; });
+}
+
+void Clock::Wait(WakeSignal& signal, uint32_t ms) {
+    for (uint32_t k = 0; k < ms && !signal.Raised(); ++k) {
+        Sleep(1);
+    }
 }
 
 Clock& SystemClock() {

@@ -9,6 +9,7 @@ class SteadyClock final : public Clock {
   public:
     uint32_t Tick() override;
     void Sleep(uint32_t ms) override;
+    void Wait(WakeSignal& signal, uint32_t ms) override;
 };
 
 }  // namespace base

@@ -24,7 +24,8 @@ class Thread {
     Thread& operator=(const Thread&) = delete;
 
     void Start();
-    void Terminate() { terminated_ = true; }
+    // Asks Execute to end; a derived class may also wake its idle wait.
+    virtual void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_.load(); }
     bool Finished() const { return finished_.load(); }
     bool Started() const { return thread_.joinable(); }

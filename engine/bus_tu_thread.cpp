@@ -80,6 +80,7 @@ bool TBusTuThread::Delay(uint32_t ms) {
 void TBusTuThread::RequestTest() {
     if (state.load() != kStateTesting) {
         start_request = true;
+        work_.Raise();
     }
 }
 
@@ -92,6 +93,7 @@ void TBusTuThread::QueueTuCommand(char letter, uint8_t count, const uint8_t* dat
         std::copy(data, data + task.count, task.data);
     }
     tasks_.PushTask(task);
+    work_.Raise();
 }
 
 void TBusTuThread::QueueScheduleRead(uint16_t first, uint16_t last) {
@@ -100,6 +102,7 @@ void TBusTuThread::QueueScheduleRead(uint16_t first, uint16_t last) {
     task.first_day = first;
     task.last_day = last;
     tasks_.PushTask(task);
+    work_.Raise();
 }
 
 void TBusTuThread::QueueScheduleWrite(uint16_t first, uint16_t last) {
@@ -108,12 +111,14 @@ void TBusTuThread::QueueScheduleWrite(uint16_t first, uint16_t last) {
     task.first_day = first;
     task.last_day = last;
     tasks_.PushTask(task);
+    work_.Raise();
 }
 
 void TBusTuThread::QueueScheduleChecksum() {
     TASK task;
     task.kind = kTaskScheduleChecksum;
     tasks_.PushTask(task);
+    work_.Raise();
 }
 
 bool TBusTuThread::OfferUplink(int32_t uplink_sn, int rssi, double snr) {
@@ -128,6 +133,8 @@ bool TBusTuThread::OfferUplink(int32_t uplink_sn, int rssi, double snr) {
 }
 
 void TBusTuThread::Execute() {
+    // Idle waits end on a job, a start request or a stop; this only bounds them.
+    static constexpr uint32_t kIdleWaitMs = 1000;
     while (true) {
         state = kStateOpening;
         tu_.SetLinkLost(false);
@@ -182,7 +189,11 @@ void TBusTuThread::Execute() {
             abort = false;
             ServeJobs();
             state = kStateConnected;
-            clock_.Sleep(1);
+            // Idle: wait for work without waking every millisecond.
+            work_.Take();
+            if (tasks_.Count() == 0 && !start_request.load() && !Terminated()) {
+                clock_.Wait(work_, kIdleWaitMs);
+            }
         }
     }
 }

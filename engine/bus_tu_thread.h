@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "base/thread.h"
+#include "base/wake_signal.h"
 #include "config/serial_log.h"
 #include "engine/bus_tu_events.h"
 #include "engine/serial_number_request.h"
@@ -71,6 +72,12 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     // The uplink handler: an uplink of the device with this S/N was heard.
     // Taken only while a test runs and for the device under test.
     bool OfferUplink(int32_t sn, int rssi, double snr);
+
+    // The terminate request also wakes an idle worker.
+    void Terminate() override {
+        base::Thread::Terminate();
+        work_.Raise();
+    }
 
     // LinkHost.
     void LogLine(const std::string& text) override;
@@ -169,6 +176,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     tulink::BusDevice bus_;
     std::unique_ptr<config::SERIAL_LOG> bus_log_;
     TASK_LIST tasks_;
+    base::WakeSignal work_;  // raised when a job, a start request or a stop arrives
     uint32_t job_start_tick_ = 0;
 };
 

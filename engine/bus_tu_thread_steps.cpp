@@ -78,19 +78,32 @@ void TBusTuThread::RunTest() {
 
 bool TBusTuThread::RunStep(int k) {
     switch (k) {
-        case 0: return Step0Board();
-        case 1: return Step1Light();
-        case 2: return Step2Voltage();
-        case 3: return Step3Current();
-        case 4: return Step4Moso();
-        case 5: return Step5Philips();
-        case 6: return Step6GetSerial();
-        case 7: return Step7WriteSerial();
-        case 8: return Step8Join();
-        case 9: return Step9Receiver();
-        case 10: return Step10Transmitter();
-        case 11: return Step11Accelerometer();
-        default: return Step12Gps();
+        case 0:
+            return Step0Board();
+        case 1:
+            return Step1Light();
+        case 2:
+            return Step2Voltage();
+        case 3:
+            return Step3Current();
+        case 4:
+            return Step4Moso();
+        case 5:
+            return Step5Philips();
+        case 6:
+            return Step6GetSerial();
+        case 7:
+            return Step7WriteSerial();
+        case 8:
+            return Step8Join();
+        case 9:
+            return Step9Receiver();
+        case 10:
+            return Step10Transmitter();
+        case 11:
+            return Step11Accelerometer();
+        default:
+            return Step12Gps();
     }
 }
 

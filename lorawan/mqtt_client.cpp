@@ -80,6 +80,15 @@ bool MQTTClient::WaitOpen(int timeout_ms) {
     return true;
 }
 
+void MQTTClient::AdoptSession(int socket) {
+    Close();
+    tcp_.Adopt(socket);
+    state_ = kMqttSession;
+    error_ = 0;
+    last_send_ = last_receive_ = clock_.Tick();
+    ping_pending_ = false;
+}
+
 void MQTTClient::Close() {
     tcp_.Close();
     // Bytes of the old connection must never be read as the new one's.
@@ -267,7 +276,7 @@ size_t MQTTClient::Fill(int wait_ms) {
 
 bool MQTTClient::ReadByte(uint8_t& byte) {
     const uint32_t start = clock_.Tick();
-    while (!base::TimedOut(start, clock_.Tick(), kByteWaitMs)) {
+    while (!base::TimedOut(start, clock_.Tick(), byte_wait_ms_)) {
         if (Fill(0) > 0) {
             return fifo_.Get(byte);
         }

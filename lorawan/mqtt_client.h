@@ -72,6 +72,17 @@ class MQTTClient {
     uint16_t PacketId() const { return packet_id_; }
     void SetPacketId(uint16_t id) { packet_id_ = id; }
     TTCPClient& Tcp() { return tcp_; }
+    // Waits up to ms of real time for bytes from the broker or for wake_fd
+    // (idle waiting).
+    void WaitForData(int wake_fd, int ms) {
+        if (fifo_.Count() == 0 && tcp_.HasSocket()) {
+            tcp_.WaitReadableOr(wake_fd, ms);
+        }
+    }
+    // How long a packet's missing byte is waited for (15 s; tests shorten it).
+    void SetByteWait(uint32_t ms) { byte_wait_ms_ = ms; }
+    // Starts a session on a connected socket without the handshake (tests).
+    void AdoptSession(int socket);
 
     // MQTT remaining length: 7 bits a byte, least significant first; returns
     // the number of bytes written (1..4).
@@ -102,6 +113,7 @@ class MQTTClient {
     int state_ = kMqttClosed;
     int error_ = 0;
     uint8_t connack_code_ = 0;
+    uint32_t byte_wait_ms_ = kByteWaitMs;
 };
 
 }  // namespace lorawan

@@ -38,8 +38,12 @@ class TTCPClient {
     bool Receive(void* buffer, size_t length);
     int BytesAvailable();
     bool WaitReady(bool read, bool write, bool error, int timeout_ms);
+    // Waits for the socket to become readable or wake_fd to be raised.
+    void WaitReadableOr(int wake_fd, int timeout_ms);
     bool Discard();
     bool Close();
+    // Takes over a socket that is already connected (a socketpair in tests).
+    void Adopt(int socket);
 
     bool HasSocket() const { return socket_ >= 0; }
     bool Connected() const { return connected_; }

@@ -200,6 +200,11 @@ bool TTCPClient::WaitReady(bool read, bool write, bool error, int timeout_ms) {
     return rc > 0 && (p.revents & (p.events | POLLHUP | POLLERR)) != 0;
 }
 
+void TTCPClient::WaitReadableOr(int wake_fd, int timeout_ms) {
+    pollfd p[2] = {{socket_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    ::poll(p, 2, timeout_ms < 0 ? 0 : timeout_ms);
+}
+
 bool TTCPClient::Discard() {
     const int n = BytesAvailable();
     if (n <= 0) {
@@ -207,6 +212,14 @@ bool TTCPClient::Discard() {
     }
     std::vector<char> sink(static_cast<size_t>(n));
     return Receive(sink.data(), sink.size());
+}
+
+void TTCPClient::Adopt(int socket) {
+    Close();
+    socket_ = socket;
+    connected_ = true;
+    result_ = kTcpOk;
+    last_error_ = 0;
 }
 
 bool TTCPClient::Close() {

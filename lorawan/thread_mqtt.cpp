@@ -27,6 +27,7 @@ bool TThreadMQTT::RequestConnect(const MQTT_REGISTRATION_PARAMS& params) {
     MQTT_TASK task;
     task.kind = kMqttJobConnect;
     tasks_.Push(task);
+    wake_.Raise();
     return true;
 }
 
@@ -35,6 +36,7 @@ void TThreadMQTT::RequestSubscribe(const std::string& topic) {
     task.kind = kMqttJobSubscribe;
     task.topic = topic;
     tasks_.Push(task);
+    wake_.Raise();
 }
 
 void TThreadMQTT::RequestPublish(const std::string& topic, const void* data, size_t length) {
@@ -44,6 +46,7 @@ void TThreadMQTT::RequestPublish(const std::string& topic, const void* data, siz
     task.length = static_cast<int>(std::min(length, sizeof task.data));
     std::memcpy(task.data, data, static_cast<size_t>(task.length));
     tasks_.Push(task);
+    wake_.Raise();
 }
 
 void TThreadMQTT::NotifyLink(bool connected) {
@@ -179,7 +182,10 @@ void TThreadMQTT::Execute() {
                 });
                 continue;  // more may be waiting: no pause in a burst
             }
-            clock_.Sleep(1);
+            // Idle: wait for the broker (or, at most kIdleWaitMs, for a job)
+            // instead of waking every millisecond.
+            wake_.Take();
+            client_.WaitForData(wake_.Fd(), kIdleWaitMs);
         }
         if (Terminated()) {
             break;

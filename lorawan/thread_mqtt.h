@@ -8,6 +8,7 @@
 
 #include "base/clock.h"
 #include "base/thread.h"
+#include "base/wake_fd.h"
 #include "lorawan/mqtt_client.h"
 #include "lorawan/mqtt_task_list.h"
 
@@ -37,6 +38,8 @@ class TThreadMQTT : public base::Thread {
   public:
     static constexpr uint32_t kFirstBackoffMs = 250;
     static constexpr uint32_t kMaxBackoffMs = 4000;
+    // Idle waits end on a packet, a job or a stop; this only bounds them.
+    static constexpr int kIdleWaitMs = 1000;
 
     TThreadMQTT(const std::string& host, uint16_t port, MqttEvents* events,
                 base::Clock& clock = base::SystemClock(),
@@ -49,6 +52,11 @@ class TThreadMQTT : public base::Thread {
     void RequestSubscribe(const std::string& topic);
     void RequestPublish(const std::string& topic, const void* data, size_t length);
     void DetachEvents() { events_.store(nullptr); }
+
+    void Terminate() override {
+        base::Thread::Terminate();
+        wake_.Raise();
+    }
 
     int Status() const { return status_.load(); }
     bool IsConnected() const { return connected_.load(); }
@@ -72,6 +80,7 @@ class TThreadMQTT : public base::Thread {
     MQTT_REGISTRATION_PARAMS params_;
     MQTT_MESSAGE message_{};
     MQTT_TASK_LIST tasks_;
+    base::WakeFd wake_;  // raised by every queued job and by Terminate
     std::atomic<int> status_{kMqttStatusIdle};
     std::atomic<int> attempts_{0};
     std::atomic<MqttEvents*> events_;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -65,7 +66,9 @@ double CpuSeconds() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Uplinks a second (default 2500); the rate the network server sends at.
+    const int rate = argc > 1 ? std::atoi(argv[1]) : 2500;
     testing_support::MosquittoProcess broker({{"station", "s"}, {"network", "n"}});
     if (!broker.Ok()) {
         std::fprintf(stderr, "no mosquitto\n");
@@ -88,7 +91,6 @@ int main() {
                 cpu * 10.0);
 
     // (a) the bursts.
-    constexpr int kRatePerSecond = 2500;
     constexpr int kSeconds = 10;
     std::atomic<long> sent{0};
     std::atomic<bool> done{false};
@@ -104,7 +106,7 @@ int main() {
         }
         const auto start = std::chrono::steady_clock::now();
         for (int tick = 0; tick < kSeconds * 100; ++tick) {
-            for (int k = 0; k < kRatePerSecond / 100; ++k) {
+            for (int k = 0; k < rate / 100; ++k) {
                 const uint32_t sn = 1000000 + static_cast<uint32_t>(sent.load());
                 const std::string json = sim::UplinkPublisher::UplinkJson(sn, -80, 5.0, 1, "1");
                 const std::string topic =

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "sim/bench_http_server.h"
 #include "sim/bench_model.h"
 #include "sim/pty_bench.h"
 #include "sim/uplink_publisher.h"
@@ -34,7 +35,8 @@ void Usage() {
                  "                    [--version MAJOR.MINOR] [--type N] [--stand N]\n"
                  "                    [--philips] [--quit-on-eof] [--list-faults]\n"
                  "                    [--mqtt-host HOST] [--mqtt-port N] [--mqtt-user USER]\n"
-                 "                    [--mqtt-password PASSWORD] [--app-id ID]\n");
+                 "                    [--mqtt-password PASSWORD] [--app-id ID]\n"
+                 "                    [--http-port N]\n");
 }
 
 }  // namespace
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> faults;
     sim::UplinkPublisher::Options mqtt;
     bool use_mqtt = false;
+    int http_port = -1;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -96,6 +99,8 @@ int main(int argc, char** argv) {
             mqtt.password = value();
         } else if (a == "--app-id") {
             mqtt.application_id = value();
+        } else if (a == "--http-port") {
+            http_port = std::atoi(value().c_str());
         } else if (a == "--quit-on-eof") {
             quit_on_eof = true;
         } else if (a == "--list-faults") {
@@ -130,6 +135,16 @@ int main(int argc, char** argv) {
         }
     });
 
+    // The production servers: serial numbers and updates.
+    sim::BenchHttpServer http;
+    if (http_port >= 0) {
+        if (!http.Start(static_cast<uint16_t>(http_port))) {
+            std::fprintf(stderr, "kalvet-bench: cannot listen on port %d\n", http_port);
+            return 1;
+        }
+        std::fprintf(stderr, "kalvet-bench: HTTP on %s\n", http.Host().c_str());
+    }
+
     sim::PtyBench bench;
     if (!bench.Open()) {
         std::fprintf(stderr, "kalvet-bench: %s\n", bench.Error().c_str());
@@ -155,7 +170,10 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    bench.Run(model, STDIN_FILENO, quit_on_eof, g_stop);
+    bench.Run(model, STDIN_FILENO, quit_on_eof, g_stop,
+              [&http](const std::string& verb, const std::string& arg) {
+                  return http.Command(verb, arg);
+              });
     if (!link_path.empty()) {
         ::unlink(link_path.c_str());
     }

@@ -50,7 +50,8 @@ bool PtyBench::Open() {
     return true;
 }
 
-std::string PtyBench::Command(BenchModel& model, const std::string& line, bool& quit) {
+std::string PtyBench::Command(BenchModel& model, const std::string& line, bool& quit,
+                              const Extra& extra) {
     std::istringstream in(line);
     std::string verb, arg;
     in >> verb >> arg;
@@ -82,6 +83,8 @@ std::string PtyBench::Command(BenchModel& model, const std::string& line, bool& 
         quit = true;
     } else if (verb.empty()) {
         return "";
+    } else if (std::string reply = extra ? extra(verb, arg) : ""; !reply.empty()) {
+        return reply;
     } else {
         return "error unknown command " + verb;
     }
@@ -89,7 +92,7 @@ std::string PtyBench::Command(BenchModel& model, const std::string& line, bool& 
 }
 
 void PtyBench::Run(BenchModel& model, int control_fd, bool quit_on_eof,
-                   const std::atomic<bool>& stop) {
+                   const std::atomic<bool>& stop, Extra extra) {
     base::Clock& clock = base::SystemClock();
     std::string pending;
     bool control_open = control_fd >= 0;
@@ -135,7 +138,7 @@ void PtyBench::Run(BenchModel& model, int control_fd, bool quit_on_eof,
                 pending.append(buf, static_cast<size_t>(r));
                 size_t eol;
                 while ((eol = pending.find('\n')) != std::string::npos) {
-                    const std::string reply = Command(model, pending.substr(0, eol), quit);
+                    const std::string reply = Command(model, pending.substr(0, eol), quit, extra);
                     pending.erase(0, eol + 1);
                     if (!reply.empty()) {
                         std::printf("%s\n", reply.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "sim/bench_model.h"
@@ -25,10 +26,14 @@ class PtyBench {
 
     // Serves until stop is set, "quit" is read, or (with quit_on_eof) the
     // control input ends.
-    void Run(BenchModel& model, int control_fd, bool quit_on_eof, const std::atomic<bool>& stop);
+    // Commands the model does not know go to extra (reply "" when unknown).
+    using Extra = std::function<std::string(const std::string& verb, const std::string& arg)>;
+    void Run(BenchModel& model, int control_fd, bool quit_on_eof, const std::atomic<bool>& stop,
+             Extra extra = nullptr);
 
     // Carries out one control command; the reply line ("ok ..." / "error ...").
-    static std::string Command(BenchModel& model, const std::string& line, bool& quit);
+    static std::string Command(BenchModel& model, const std::string& line, bool& quit,
+                               const Extra& extra = nullptr);
 
   private:
     int master_ = -1;

@@ -1,0 +1,108 @@
+#include "services/ser_num_client.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+#include "services/curl_global.h"
+
+namespace services {
+namespace {
+
+// The server's fixed account.
+constexpr const char* kUser = "marlek";
+constexpr const char* kPassword = "Kd4wQe8uHs1r";
+constexpr long kDefaultTimeoutMs = 30000;
+
+size_t Collect(char* data, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+
+}  // namespace
+
+std::string SERVER_SER_NUM::FormEncode(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_' || c == '.' || c == '*') {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+bool SERVER_SER_NUM::Request(const std::string& fio, int test_device) {
+    EnsureCurl();
+    code = -1;
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        return false;
+    }
+    const std::string url = "http://" + host_ + "/production/numbers.php";
+    const std::string form =
+        "cmd=get&devtype=BUS&testdevice=" + std::to_string(test_device) + "&fio=" + FormEncode(fio);
+    std::string body;
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(form.size()));
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);  // sent with the first request
+    curl_easy_setopt(c, CURLOPT_USERNAME, kUser);
+    curl_easy_setopt(c, CURLOPT_PASSWORD, kPassword);
+    // Redirects: http and https only, a few at most; the credentials never
+    // go to another host (libcurl's default without UNRESTRICTED_AUTH).
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    const long timeout = timeout_ms > 0 ? timeout_ms : kDefaultTimeoutMs;
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeout);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // called from worker threads
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    code = status > 0 ? static_cast<int>(status) : -1;
+    const size_t end = body.find_first_of("\r\n");
+    const std::string first = body.substr(0, end);
+    if (!body.empty()) {
+        answer = first;
+    }
+    return code > 0 && code < 400;
+}
+
+std::string SERVER_SER_NUM::ErrorText() const {
+    switch (code) {
+        case 200:
+            return "";
+        case 400:
+            return "Нет параметра cmd=get";
+        case 405:
+            return "Method Not Allowed (не Post)";
+        case 500:
+            return "Ошибка сервера";
+        case 503:
+            return "Нет доступных серийных номеров";
+        case 523:
+            return "Неправильный тип устройства или тестовый стенд недоступен";
+        default:
+            return "Ошибка " + std::to_string(code);
+    }
+}
+
+}  // namespace services

@@ -1,0 +1,103 @@
+// The serial-number client against the bench's HTTP server on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "base/text_helpers.h"
+#include "services/ser_num_client.h"
+#include "sim/bench_http_server.h"
+#include "support/mosquitto_process.h"
+
+namespace services {
+namespace {
+
+TEST(SerNumClientTest, SuccessAndForm) {
+    sim::BenchHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetNext(12345);
+    SERVER_SER_NUM record(server.Host());
+    record.timeout_ms = 5000;
+    ASSERT_TRUE(record.Request("Иван Петров", 3));
+    EXPECT_EQ(record.code, 200);
+    EXPECT_EQ(record.answer, "00012345");
+    EXPECT_EQ(base::TextToInt(record.answer), 12345);
+    EXPECT_EQ(record.ErrorText(), "");
+    EXPECT_EQ(server.LastForm(),
+              "cmd=get&devtype=BUS&testdevice=3&fio=%D0%98%D0%B2%D0%B0%D0%BD+"
+              "%D0%9F%D0%B5%D1%82%D1%80%D0%BE%D0%B2");
+    EXPECT_EQ(server.LastAuthorization(), "Basic bWFybGVrOktkNHdRZTh1SHMxcg==");
+    EXPECT_EQ(server.Requests(), 1) << "Basic authentication goes with the first request";
+
+    // A redirect is followed; the next number comes from the counter.
+    server.SetRedirect(true);
+    SERVER_SER_NUM second(server.Host());
+    ASSERT_TRUE(second.Request("", 1));
+    EXPECT_EQ(second.answer, "00012346");
+}
+
+TEST(SerNumClientTest, EmptyBodyKeepsTheAnswer) {
+    sim::BenchHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetEmptyBody(true);
+    SERVER_SER_NUM record(server.Host());
+    record.answer = "previous";
+    EXPECT_TRUE(record.Request("x", 1));
+    EXPECT_EQ(record.answer, "previous");
+}
+
+TEST(SerNumClientTest, ErrorCodesAndTexts) {
+    sim::BenchHttpServer server;
+    ASSERT_TRUE(server.Start());
+    struct Case {
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {400, "Нет параметра cmd=get"},
+        {405, "Method Not Allowed (не Post)"},
+        {500, "Ошибка сервера"},
+        {503, "Нет доступных серийных номеров"},
+        {523, "Неправильный тип устройства или тестовый стенд недоступен"},
+        {404, "Ошибка 404"},
+    };
+    for (const Case& c : cases) {
+        server.SetError(c.code);
+        SERVER_SER_NUM record(server.Host());
+        EXPECT_FALSE(record.Request("x", 1)) << c.code;
+        EXPECT_EQ(record.code, c.code);
+        EXPECT_EQ(record.ErrorText(), c.text) << c.code;
+    }
+    server.SetError(0);
+    server.SetAccount("marlek", "other");
+    SERVER_SER_NUM wrong(server.Host());
+    EXPECT_FALSE(wrong.Request("x", 1));
+    EXPECT_EQ(wrong.ErrorText(), "Ошибка 401") << "wrong credentials";
+}
+
+TEST(SerNumClientTest, NoServerAndTimeOut) {
+    SERVER_SER_NUM down("127.0.0.1:" + std::to_string(testing_support::FreePort()));
+    down.timeout_ms = 2000;
+    EXPECT_FALSE(down.Request("x", 1));
+    EXPECT_EQ(down.code, -1);
+    EXPECT_EQ(down.ErrorText(), "Ошибка -1");
+
+    sim::BenchHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetSlow(2500);
+    SERVER_SER_NUM slow(server.Host());
+    slow.timeout_ms = 300;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(slow.Request("x", 1));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000))
+        << "the request ends with its time-out, not with the server";
+    EXPECT_EQ(slow.code, -1);
+    server.SetSlow(0);
+}
+
+TEST(SerNumClientTest, FormEncoding) {
+    EXPECT_EQ(SERVER_SER_NUM::FormEncode("a b&c=d/é*._-~"), "a+b%26c%3Dd%2F%C3%A9*._-%7E");
+    EXPECT_EQ(SERVER_SER_NUM::FormEncode(""), "");
+}
+
+}  // namespace
+}  // namespace services

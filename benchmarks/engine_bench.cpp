@@ -13,26 +13,15 @@
 
 #include "base/clock.h"
 #include "base/main_thread_queue.h"
+#include "benchmarks/counting_com.h"
 #include "engine/bus_tu_thread.h"
 #include "link/com.h"
 #include "support/bench_process.h"
+#include "support/uplink_relay.h"
 
 namespace {
 
-class CountingCom : public tulink::COM {
-  public:
-    bool Write(const uint8_t* data, size_t count) override {
-        const bool ok = COM::Write(data, count);
-        bytes += BytesWritten();
-        return ok;
-    }
-    bool Read(uint8_t* buffer, size_t count) override {
-        const bool ok = COM::Read(buffer, count);
-        bytes += BytesRead();
-        return ok;
-    }
-    std::atomic<uint64_t> bytes{0};
-};
+using benchmarks::CountingCom;
 
 class Events : public engine::BusTuEvents {
   public:
@@ -86,19 +75,8 @@ int main() {
     engine::TBusTuThread thread(config, std::move(port), base::SystemClock(), &events, queue);
     thread.serial_numbers = [] { return std::make_unique<Server>(); };
 
-    std::atomic<bool> done{false};
-    std::thread uplinks([&] {
-        while (!done) {
-            std::istringstream line(bench.ReadLine(100));
-            std::string tx;
-            int32_t sn = 0;
-            int rssi = 0;
-            double snr = 0;
-            if (line >> tx >> sn >> rssi >> snr && tx == "tx") {
-                thread.OfferUplink(sn, rssi, snr);
-            }
-        }
-    });
+    testing_support::UplinkRelay uplinks(
+        bench, [&](int32_t sn, int rssi, double snr) { thread.OfferUplink(sn, rssi, snr); });
     thread.Start();
     queue.DrainUntil([&] { return thread.state.load() >= engine::kStateConnected; }, 10000);
 
@@ -157,8 +135,7 @@ int main() {
                     events.result.load() == engine::kScheduleDone ? "" : "  FAILED");
         queue.DrainUntil([&] { return thread.state.load() == engine::kStateConnected; }, 10000);
     }
-    done = true;
-    uplinks.join();
+    uplinks.Stop();
     thread.Terminate();
     thread.WaitFor();
     return 0;

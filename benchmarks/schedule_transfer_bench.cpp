@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "base/clock.h"
+#include "benchmarks/counting_com.h"
 #include "link/bus_device.h"
 #include "link/com.h"
 #include "link/test_unit_link.h"
@@ -16,20 +17,7 @@
 
 namespace {
 
-class CountingCom : public tulink::COM {
-  public:
-    bool Write(const uint8_t* data, size_t count) override {
-        const bool ok = COM::Write(data, count);
-        bytes += BytesWritten();
-        return ok;
-    }
-    bool Read(uint8_t* buffer, size_t count) override {
-        const bool ok = COM::Read(buffer, count);
-        bytes += BytesRead();
-        return ok;
-    }
-    uint64_t bytes = 0;
-};
+using benchmarks::CountingCom;
 
 class Host : public tulink::LinkHost {
   public:

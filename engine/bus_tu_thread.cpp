@@ -96,29 +96,25 @@ void TBusTuThread::QueueTuCommand(char letter, uint8_t count, const uint8_t* dat
     work_.Raise();
 }
 
-void TBusTuThread::QueueScheduleRead(uint16_t first, uint16_t last) {
+void TBusTuThread::QueueJob(int32_t kind, uint16_t first, uint16_t last) {
     TASK task;
-    task.kind = kTaskScheduleRead;
+    task.kind = kind;
     task.first_day = first;
     task.last_day = last;
     tasks_.PushTask(task);
     work_.Raise();
+}
+
+void TBusTuThread::QueueScheduleRead(uint16_t first, uint16_t last) {
+    QueueJob(kTaskScheduleRead, first, last);
 }
 
 void TBusTuThread::QueueScheduleWrite(uint16_t first, uint16_t last) {
-    TASK task;
-    task.kind = kTaskScheduleWrite;
-    task.first_day = first;
-    task.last_day = last;
-    tasks_.PushTask(task);
-    work_.Raise();
+    QueueJob(kTaskScheduleWrite, first, last);
 }
 
 void TBusTuThread::QueueScheduleChecksum() {
-    TASK task;
-    task.kind = kTaskScheduleChecksum;
-    tasks_.PushTask(task);
-    work_.Raise();
+    QueueJob(kTaskScheduleChecksum, 0, 0);
 }
 
 bool TBusTuThread::OfferUplink(int32_t uplink_sn, int rssi, double snr) {

@@ -134,7 +134,10 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     void SetDisplay(const std::string& text, Callback callback);
     void ActionText(const std::string& text);
 
+    void QueueJob(int32_t kind, uint16_t first, uint16_t last);
     void ServeJobs();
+    // Ends a schedule job: duration, result through the callback.
+    void ScheduleEnd(int result, Callback callback);
     void TuCommandJob(const TASK& task);
 
     // The automatic test.

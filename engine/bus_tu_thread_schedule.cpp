@@ -37,14 +37,18 @@ void TBusTuThread::Progress(uint16_t day, uint16_t first, uint16_t last) {
     }
 }
 
+void TBusTuThread::ScheduleEnd(int result, Callback callback) {
+    duration_s = base::Elapsed(job_start_tick_, clock_.Tick()) / 1000;
+    callback_argument = result;
+    Notify(callback);
+}
+
 void TBusTuThread::ScheduleRead(const TASK& task) {
     const uint16_t first = task.first_day;
     const uint16_t last = std::min<uint16_t>(task.last_day, tulink::kDays - 1);
     if (!SchedulePreamble()) {
         SchedulePowerOff();
-        duration_s = base::Elapsed(job_start_tick_, clock_.Tick()) / 1000;
-        callback_argument = kScheduleFailed;
-        Notify(&BusTuEvents::OnDayRead);
+        ScheduleEnd(kScheduleFailed, &BusTuEvents::OnDayRead);
         return;
     }
     schedule_progress = 0;
@@ -75,9 +79,7 @@ void TBusTuThread::ScheduleRead(const TASK& task) {
     if (StopRequested()) {
         result = kScheduleStopped;
     }
-    duration_s = base::Elapsed(job_start_tick_, clock_.Tick()) / 1000;
-    callback_argument = result;
-    Notify(&BusTuEvents::OnDayRead);
+    ScheduleEnd(result, &BusTuEvents::OnDayRead);
     SchedulePowerOff();
 }
 
@@ -86,9 +88,7 @@ void TBusTuThread::ScheduleWrite(const TASK& task) {
     const uint16_t last = std::min<uint16_t>(task.last_day, tulink::kDays - 1);
     if (!SchedulePreamble()) {
         SchedulePowerOff();
-        duration_s = base::Elapsed(job_start_tick_, clock_.Tick()) / 1000;
-        callback_argument = kScheduleFailed;
-        Notify(&BusTuEvents::OnDayWritten);
+        ScheduleEnd(kScheduleFailed, &BusTuEvents::OnDayWritten);
         return;
     }
     schedule_progress = 0;
@@ -148,9 +148,7 @@ void TBusTuThread::ScheduleChecksum() {
         }
     }
     SchedulePowerOff();
-    duration_s = base::Elapsed(job_start_tick_, clock_.Tick()) / 1000;
-    callback_argument = result;
-    Notify(&BusTuEvents::OnChecksumRead);
+    ScheduleEnd(result, &BusTuEvents::OnChecksumRead);
 }
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <mutex>
+
+#include "base/locked_queue.h"
 
 namespace engine {
 
@@ -25,17 +25,14 @@ struct TASK {
 // The worker's job queue, guarded by one lock.
 class TASK_LIST {
   public:
-    ~TASK_LIST() { ClearTasks(); }
-
-    void PushTask(const TASK& task);
+    void PushTask(const TASK& task) { queue_.Push(task); }
     // Takes the oldest job; false when the queue is empty.
-    bool PopTask(TASK& task);
-    void ClearTasks();
-    size_t Count();
+    bool PopTask(TASK& task) { return queue_.Pop(task); }
+    void ClearTasks() { queue_.Clear(); }
+    size_t Count() { return queue_.Count(); }
 
   private:
-    std::mutex mutex_;
-    std::deque<TASK> tasks_;
+    base::LockedQueue<TASK> queue_;
 };
 
 }  // namespace engine

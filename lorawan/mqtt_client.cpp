@@ -200,15 +200,20 @@ bool MQTTClient::Publish(const std::string& topic, const void* data, size_t leng
     return SendPacket(retain ? 0x31 : 0x30, pos);
 }
 
+uint16_t MQTTClient::NextPacketId() {
+    if (++packet_id_ == 0) {
+        packet_id_ = 1;  // never 0
+    }
+    return packet_id_;
+}
+
 bool MQTTClient::Subscribe(const std::string& filter) {
     if (state_ != kMqttSession) {
         return false;
     }
-    if (++packet_id_ == 0) {
-        packet_id_ = 1;
-    }
     size_t pos = 0;
-    const uint8_t id[2] = {static_cast<uint8_t>(packet_id_ >> 8), static_cast<uint8_t>(packet_id_)};
+    const uint16_t next = NextPacketId();
+    const uint8_t id[2] = {static_cast<uint8_t>(next >> 8), static_cast<uint8_t>(next)};
     const uint8_t qos = 0;
     if (!PutBytes(pos, id, 2) || !PutString(pos, filter) || !PutBytes(pos, &qos, 1)) {
         return false;
@@ -220,11 +225,9 @@ bool MQTTClient::Unsubscribe(const std::string& filter) {
     if (state_ != kMqttSession) {
         return false;
     }
-    if (++packet_id_ == 0) {
-        packet_id_ = 1;
-    }
     size_t pos = 0;
-    const uint8_t id[2] = {static_cast<uint8_t>(packet_id_ >> 8), static_cast<uint8_t>(packet_id_)};
+    const uint16_t next = NextPacketId();
+    const uint8_t id[2] = {static_cast<uint8_t>(next >> 8), static_cast<uint8_t>(next)};
     if (!PutBytes(pos, id, 2) || !PutString(pos, filter)) {
         return false;
     }

@@ -92,6 +92,7 @@ class MQTTClient {
     bool PutString(size_t& pos, const std::string& text);
     bool PutBytes(size_t& pos, const void* data, size_t length);
     bool SendPacket(uint8_t header, size_t body_length);
+    uint16_t NextPacketId();
     void SendRaw(const uint8_t* bytes, size_t count, bool log);
     size_t Fill(int wait_ms);
     bool ReadByte(uint8_t& byte);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
+
+#include "base/locked_queue.h"
 
 namespace lorawan {
 
@@ -36,14 +36,16 @@ struct MQTT_TASK {
 // The worker's job queue behind one lock.
 class MQTT_TASK_LIST {
   public:
-    void Push(const MQTT_TASK& task);
-    bool Pop(MQTT_TASK& task);
-    bool HasKind(int kind);
-    void Clear();
+    void Push(const MQTT_TASK& task) { queue_.Push(task); }
+    bool Pop(MQTT_TASK& task) { return queue_.Pop(task); }
+    // Whether a job of this kind is queued.
+    bool HasKind(int kind) {
+        return queue_.Any([kind](const MQTT_TASK& t) { return t.kind == kind; });
+    }
+    void Clear() { queue_.Clear(); }
 
   private:
-    std::mutex mutex_;
-    std::deque<MQTT_TASK> tasks_;
+    base::LockedQueue<MQTT_TASK> queue_;
 };
 
 }  // namespace lorawan

@@ -77,13 +77,12 @@ int InstallerDownload::OnProgress(void* self, int64_t total, int64_t now, int64_
 }
 
 void InstallerDownload::Run(std::string url, std::string folder) {
-    EnsureCurl();
     if (!config::MakeFolders(folder.substr(0, folder.find_last_not_of('/') + 1))) {
         outcome_ = Outcome::Failed;
         return;
     }
     config::TReplaceFile file(path_);
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    CurlHandle curl = NewCurl();
     if (!file.IsOpen() || !curl) {
         outcome_ = Outcome::Failed;
         return;
@@ -92,12 +91,7 @@ void InstallerDownload::Run(std::string url, std::string folder) {
     std::string status;
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    ApplyTransferOptions(c, 30000L, 0L);           // a large file may take its time
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);  // an error page is no installer
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Write);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);

@@ -19,10 +19,6 @@ size_t Collect(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-
 }  // namespace
 
 std::string SERVER_SER_NUM::FormEncode(const std::string& text) {
@@ -44,9 +40,8 @@ std::string SERVER_SER_NUM::FormEncode(const std::string& text) {
 }
 
 bool SERVER_SER_NUM::Request(const std::string& fio, int test_device) {
-    EnsureCurl();
     code = -1;
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    CurlHandle curl = NewCurl();
     if (!curl) {
         return false;
     }
@@ -62,16 +57,8 @@ bool SERVER_SER_NUM::Request(const std::string& fio, int test_device) {
     curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);  // sent with the first request
     curl_easy_setopt(c, CURLOPT_USERNAME, kUser);
     curl_easy_setopt(c, CURLOPT_PASSWORD, kPassword);
-    // Redirects: http and https only, a few at most; the credentials never
-    // go to another host (libcurl's default without UNRESTRICTED_AUTH).
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     const long timeout = timeout_ms > 0 ? timeout_ms : kDefaultTimeoutMs;
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeout);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeout);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // called from worker threads
+    ApplyTransferOptions(c, timeout, timeout);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
     curl_easy_perform(c);

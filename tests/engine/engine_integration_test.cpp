@@ -13,6 +13,7 @@
 #include "engine/bus_tu_thread.h"
 #include "rig.h"
 #include "support/bench_process.h"
+#include "support/uplink_relay.h"
 
 namespace engine {
 namespace {
@@ -29,19 +30,8 @@ TEST(EngineIntegrationTest, NewDevicePassesOverThePseudoTerminal) {
     TBusTuThread thread(config, nullptr, base::SystemClock(), &events, queue);
     thread.serial_numbers = server.Factory();
 
-    std::atomic<bool> done{false};
-    std::thread uplinks([&] {
-        while (!done) {
-            std::istringstream line(bench.ReadLine(100));
-            std::string tx;
-            int32_t sn = 0;
-            int rssi = 0;
-            double snr = 0;
-            if (line >> tx >> sn >> rssi >> snr && tx == "tx") {
-                thread.OfferUplink(sn, rssi, snr);
-            }
-        }
-    });
+    testing_support::UplinkRelay uplinks(
+        bench, [&](int32_t sn, int rssi, double snr) { thread.OfferUplink(sn, rssi, snr); });
 
     thread.Start();
     ASSERT_TRUE(queue.DrainUntil([&] { return thread.state.load() >= kStateConnected; }, 10000));
@@ -49,8 +39,7 @@ TEST(EngineIntegrationTest, NewDevicePassesOverThePseudoTerminal) {
     const bool ended = queue.DrainUntil(
         [&] { return !events.With("test passed").empty() || events.Saw("action Ошибка..."); },
         120000);
-    done = true;
-    uplinks.join();
+    uplinks.Stop();
     ASSERT_TRUE(ended);
     std::vector<std::string> outcomes;
     for (const std::string& e : events.Events()) {

@@ -8,7 +8,9 @@ namespace {
 
 using testing_support::Rig;
 
-void Connect(Rig& rig) { ASSERT_TRUE(rig.Settle()); }
+void Connect(Rig& rig) {
+    ASSERT_TRUE(rig.Settle());
+}
 
 void Fill(TBusTuThread& t) {
     auto& table = t.Bus().schedule_table;

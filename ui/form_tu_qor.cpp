@@ -29,13 +29,16 @@ using config::WriteSetting;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 constexpr int kDebugLines = 500;
 
 }  // namespace
 
-TFormTuQor::TFormTuQor(QWidget* parent) : QMainWindow(parent), ui_(std::make_unique<Ui::FormTuQor>()) {
+TFormTuQor::TFormTuQor(QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::FormTuQor>()) {
     InstallMainQueueBridge();
     config::DataFolder = config::GetDataFolder("Kalvet");
     ui_->setupUi(this);
@@ -53,7 +56,7 @@ TFormTuQor::TFormTuQor(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     }
     ui_->ImageLed->setPixmap(LedPicture(0));
     ui_->ListBoxDebug->addAction(ui_->pmStopDebug);
-    ui_->mSetup->setEnabled(false);       // the settings dialog comes with its own work
+    ui_->mSetup->setEnabled(false);        // the settings dialog comes with its own work
     ui_->mCheckUpdate->setEnabled(false);  // the update windows likewise
     ui_->mBarCode->setEnabled(false);      // labels likewise
 
@@ -80,7 +83,9 @@ TFormTuQor::TFormTuQor(QWidget* parent) : QMainWindow(parent), ui_(std::make_uni
     FormCreate();
 }
 
-TFormTuQor::~TFormTuQor() { FormClose(); }
+TFormTuQor::~TFormTuQor() {
+    FormClose();
+}
 
 void TFormTuQor::FormCreate() {
     config::OpenSettings("Kalvet.ini");
@@ -114,7 +119,9 @@ void TFormTuQor::showEvent(QShowEvent* event) {
 }
 
 void TFormTuQor::FormShow() {
-    config::FormGeometry form{"FormTuQor", x(), y(), width(), height()};
+    // The placement is the client area's, so it reads back exactly.
+    const QRect now = geometry();
+    config::FormGeometry form{"FormTuQor", now.x(), now.y(), now.width(), now.height()};
     std::vector<config::ScreenRect> monitors;
     for (QScreen* s : QGuiApplication::screens()) {
         const QRect r = s->geometry();
@@ -146,7 +153,9 @@ void TFormTuQor::FormClose() {
         if (ui_->PanelDebug->isVisible() && sizes.size() == 2 && sizes[1] > 0) {
             WriteSetting(ini, k::PanelDebugWidth, sizes[1]);
         }
-        config::SaveFormPlacement(config::FormGeometry{"FormTuQor", x(), y(), width(), height()});
+        const QRect g = geometry();
+        config::SaveFormPlacement(
+            config::FormGeometry{"FormTuQor", g.x(), g.y(), g.width(), g.height()});
         WriteSetting(ini, k::SkinName, ReadSetting(ini, k::SkinName));
     }
     mqtt_.reset();
@@ -196,7 +205,9 @@ void TFormTuQor::ButtonMqttClick() {
     }
 }
 
-QString TFormTuQor::StatusPanel(int index) const { return panels_[index]->text(); }
+QString TFormTuQor::StatusPanel(int index) const {
+    return panels_[index]->text();
+}
 
 void TFormTuQor::AddDebugLine(const QString& text) {
     if (ui_->pmStopDebug->isChecked() || !ui_->PanelDebug->isVisible()) {
@@ -265,11 +276,17 @@ bool TFormTuQor::CheckSetupPassword() {
     return ReadSetting(*config::SettingsIni, k::Password).empty();
 }
 
-void TFormTuQor::OnStatusPanel0(engine::TBusTuThread& t) { panels_[0]->setText(Q(t.display_text)); }
+void TFormTuQor::OnStatusPanel0(engine::TBusTuThread& t) {
+    panels_[0]->setText(Q(t.display_text));
+}
 
-void TFormTuQor::OnStatusPanel1(engine::TBusTuThread& t) { panels_[1]->setText(Q(t.display_text)); }
+void TFormTuQor::OnStatusPanel1(engine::TBusTuThread& t) {
+    panels_[1]->setText(Q(t.display_text));
+}
 
-void TFormTuQor::OnDebugLine(engine::TBusTuThread& t) { AddDebugLine(Q(t.display_text)); }
+void TFormTuQor::OnDebugLine(engine::TBusTuThread& t) {
+    AddDebugLine(Q(t.display_text));
+}
 
 void TFormTuQor::OnLedImage(engine::TBusTuThread& t) {
     led_image_ = t.led_image;
@@ -290,7 +307,8 @@ void TFormTuQor::OnIdentityCleared(engine::TBusTuThread&) {
 }
 
 void TFormTuQor::OnJobResult(engine::TBusTuThread& t) {
-    panels_[1]->setText((t.job_result ? "OK: " : "Ошибка: ") + QString(QChar(t.current_job.letter)));
+    panels_[1]->setText((t.job_result ? "OK: " : "Ошибка: ") +
+                        QString(QChar(t.current_job.letter)));
 }
 
 void TFormTuQor::MqttButtonChanged(int image, const std::string& hint) {
@@ -299,6 +317,8 @@ void TFormTuQor::MqttButtonChanged(int image, const std::string& hint) {
     ui_->ButtonMqtt->setProperty("image", image);
 }
 
-void TFormTuQor::StatusPanel2Changed(const std::string& text) { panels_[2]->setText(Q(text)); }
+void TFormTuQor::StatusPanel2Changed(const std::string& text) {
+    panels_[2]->setText(Q(text));
+}
 
 }  // namespace ui

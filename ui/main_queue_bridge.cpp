@@ -13,7 +13,8 @@ void InstallMainQueueBridge() {
     queue.SetWaker([] {
         QCoreApplication* app = QCoreApplication::instance();
         if (app != nullptr) {
-            QMetaObject::invokeMethod(app, [] { base::MainQueue().Drain(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { base::MainQueue().Drain(); }, Qt::QueuedConnection);
         }
     });
 }

@@ -24,9 +24,12 @@ QPixmap Lamp(const QColor& colour, int size) {
 
 QPixmap LedPicture(int index) {
     switch (index) {
-        case 1: return Lamp(QColor(40, 190, 60), 32);
-        case 2: return Lamp(QColor(220, 40, 40), 32);
-        default: return Lamp(QColor(150, 150, 150), 32);
+        case 1:
+            return Lamp(QColor(40, 190, 60), 32);
+        case 2:
+            return Lamp(QColor(220, 40, 40), 32);
+        default:
+            return Lamp(QColor(150, 150, 150), 32);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
@@ -17,6 +16,7 @@
 #include "services/program_version.h"
 #include "services/ser_num_client.h"
 #include "services/ser_num_source.h"
+#include "ui/dialogs.h"
 #include "ui/main_queue_bridge.h"
 #include "ui/pictures.h"
 #include "ui_form_tu_qor.h"
@@ -250,18 +250,14 @@ void TFormTuQor::mTabSheetManulClick() {
 void TFormTuQor::mGetSerNumClick() {
     services::SERVER_SER_NUM record(ReadSetting(*config::SettingsIni, k::SerNumHost));
     if (record.Request(ReadSetting(*config::SettingsIni, k::FIO), 1)) {
-        QMessageBox::information(this, "Внимание", Q(record.answer));
+        ShowInfo(this, Q(record.answer), "Внимание");
     } else {
-        QMessageBox::critical(this, "Ошибка", Q(record.ErrorText()));
+        ShowError(this, Q(record.ErrorText()), "Ошибка");
     }
 }
 
 void TFormTuQor::mAboutClick() {
-    services::ProgramVersion v{};
-    const bool known = services::GetFileVersion(config::ExecutablePath(), v);
-    QMessageBox::about(this, "О программе",
-                       "Kalvet — тестирование БУС\nВерсия " +
-                           (known ? Q(services::VersionText(v)) : QString("--------")));
+    TFormAbout(this).exec();
 }
 
 void TFormTuQor::OpenArchive(const char* file_name) {
@@ -273,7 +269,15 @@ bool TFormTuQor::CheckSetupPassword() {
     if (password_accepted_) {
         return true;
     }
-    return ReadSetting(*config::SettingsIni, k::Password).empty();
+    const std::string password = ReadSetting(*config::SettingsIni, k::Password);
+    if (password.empty()) {
+        return true;  // not marked accepted: a password set later is asked for
+    }
+    if (TFormParol(this, Q(password)).exec() == QDialog::Accepted) {
+        password_accepted_ = true;
+        return true;
+    }
+    return false;
 }
 
 void TFormTuQor::OnStatusPanel0(engine::TBusTuThread& t) {

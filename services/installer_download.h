@@ -8,6 +8,10 @@
 
 namespace services {
 
+// The installer on Linux: the program's own Debian package, fetched from the
+// update server's /update/kalvet/ and saved under this name.
+inline constexpr const char* kInstallerName = "kalvet_amd64.deb";
+
 // Downloads the installer on a thread of its own, so the window stays live:
 // progress can be read and the transfer cancelled at any moment from any
 // thread. The file is written to a temporary file in the target folder and

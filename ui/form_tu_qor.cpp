@@ -17,6 +17,7 @@
 #include "services/ser_num_client.h"
 #include "services/ser_num_source.h"
 #include "ui/dialogs.h"
+#include "ui/form_upgrade.h"
 #include "ui/main_queue_bridge.h"
 #include "ui/pictures.h"
 #include "ui_form_tu_qor.h"
@@ -56,15 +57,17 @@ TFormTuQor::TFormTuQor(QWidget* parent)
     }
     ui_->ImageLed->setPixmap(LedPicture(0));
     ui_->ListBoxDebug->addAction(ui_->pmStopDebug);
-    ui_->mSetup->setEnabled(false);        // the settings dialog comes with its own work
-    ui_->mCheckUpdate->setEnabled(false);  // the update windows likewise
-    ui_->mBarCode->setEnabled(false);      // labels likewise
+    ui_->mSetup->setEnabled(false);    // the settings dialog comes with its own work
+    ui_->mBarCode->setEnabled(false);  // labels likewise
 
     connect(ui_->mClose, &QAction::triggered, this, &QWidget::close);
     connect(ui_->mPanelDebug, &QAction::triggered, this, [this] { mPanelDebugClick(); });
     connect(ui_->mTabSheetManul, &QAction::triggered, this, [this] { mTabSheetManulClick(); });
     connect(ui_->mGetSerNum, &QAction::triggered, this, [this] { mGetSerNumClick(); });
     connect(ui_->mAbout, &QAction::triggered, this, [this] { mAboutClick(); });
+    connect(ui_->mCheckUpdate, &QAction::triggered, this, [this] {
+        CheckForUpdate(this, ReadSetting(*config::SettingsIni, k::UpdateHost), [this] { close(); });
+    });
     connect(ui_->mOk, &QAction::triggered, this, [this] { OpenArchive("Ok.csv"); });
     connect(ui_->mErrors, &QAction::triggered, this, [this] { OpenArchive("Error.csv"); });
     connect(ui_->ButtonMqtt, &QToolButton::clicked, this, [this] { ButtonMqttClick(); });

@@ -86,6 +86,7 @@ TEST(UpdateDownloadTest, HistoryAndInstaller) {
 
     EXPECT_EQ(InstallerDownload::Percent(6172839, 12345678), 50);
     EXPECT_EQ(InstallerDownload::Percent(5, 0), 0);
+    EXPECT_STREQ(sim::BenchHttpServer::kInstallerName, kInstallerName) << "the bench serves it";
 
     testing_support::TempDir dir;
     const std::string folder = dir.Path() + "/Update/";

@@ -1,0 +1,85 @@
+#include "ui/export_grid.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPainter>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "base/text_helpers.h"
+#include "config/replace_file.h"
+
+namespace ui {
+
+bool WriteGridExport(const std::string& path, const std::vector<std::vector<std::string>>& cells,
+                     bool csv) {
+    config::TReplaceFile file(path);
+    if (!file.IsOpen()) {
+        return false;
+    }
+    const char separator = csv ? ';' : '\t';
+    for (const std::vector<std::string>& row : cells) {
+        std::string line;
+        for (size_t c = 0; c < row.size(); ++c) {
+            std::string cell = row[c];
+            base::PointToComma(cell);
+            line += cell;
+            if (c + 1 < row.size()) {
+                line += separator;
+            }
+        }
+        if (!file.WriteLine(line)) {
+            return false;
+        }
+    }
+    return file.Commit();
+}
+
+void ExportGrid(QWidget* owner, const QTableWidget& grid, bool csv) {
+    const QString name = QFileDialog::getSaveFileName(
+        owner, csv ? "Экспорт данных в CSV файл" : "Экспорт данных в текстовый файл",
+        QDir::currentPath(), csv ? "Файл экспорта (*.csv)" : "Текстовый файл (*.txt)", nullptr,
+        QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty()) {
+        return;
+    }
+    QString path = name;
+    const QString extension = csv ? ".csv" : ".txt";
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += extension;
+    }
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::string> header;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QTableWidgetItem* h = grid.horizontalHeaderItem(c);
+        header.push_back(h != nullptr ? h->text().toStdString() : std::string());
+    }
+    cells.push_back(header);
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const QTableWidgetItem* item = grid.item(r, c);
+            row.push_back(item != nullptr ? item->text().toStdString() : std::string());
+        }
+        cells.push_back(row);
+    }
+    WriteGridExport(path.toStdString(), cells, csv);  // a failure is not reported
+}
+
+void DrawGradient(QPainter& painter, const QRect& rect, const QColor& colour) {
+    painter.save();
+    int r = colour.red();
+    int g = colour.green();
+    int b = colour.blue();
+    for (int y = rect.top(); y < rect.top() + rect.height(); ++y) {
+        painter.setPen(QPen(QColor(r, g, b), 1));
+        painter.drawLine(rect.left(), y, rect.left() + rect.width() - 1, y);
+        r = std::max(r - 3, 0);
+        g = std::max(g - 3, 0);
+        b = std::max(b - 3, 0);
+    }
+    painter.restore();
+}
+
+}  // namespace ui

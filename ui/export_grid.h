@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QTableWidget;
+class QWidget;
+
+namespace ui {
+
+// Writes grid cells to path: ";" (CSV) or TAB between cells, every cell
+// after PointToComma, no quoting, CR LF after every row, Windows-1251. The
+// file is replaced whole. False when it cannot be written.
+bool WriteGridExport(const std::string& path, const std::vector<std::vector<std::string>>& cells,
+                     bool csv);
+
+// Asks for a file name and exports every cell of the grid (header row
+// included); cancelling leaves everything as it was.
+void ExportGrid(QWidget* owner, const QTableWidget& grid, bool csv);
+
+// One line per pixel row from the rectangle's top to its bottom; the first in
+// colour, each next one 3 darker in red, green and blue (not below 0).
+void DrawGradient(QPainter& painter, const QRect& rect, const QColor& colour);
+
+}  // namespace ui

@@ -17,9 +17,11 @@
 #include "services/ser_num_client.h"
 #include "services/ser_num_source.h"
 #include "ui/dialogs.h"
+#include "ui/form_setup.h"
 #include "ui/form_upgrade.h"
 #include "ui/main_queue_bridge.h"
 #include "ui/pictures.h"
+#include "ui/skins.h"
 #include "ui_form_tu_qor.h"
 
 namespace ui {
@@ -61,6 +63,7 @@ TFormTuQor::TFormTuQor(QWidget* parent)
     ui_->mBarCode->setEnabled(false);  // labels likewise
 
     connect(ui_->mClose, &QAction::triggered, this, &QWidget::close);
+    connect(ui_->mSetup, &QAction::triggered, this, [this] { mSetupClick(); });
     connect(ui_->mPanelDebug, &QAction::triggered, this, [this] { mPanelDebugClick(); });
     connect(ui_->mTabSheetManul, &QAction::triggered, this, [this] { mTabSheetManulClick(); });
     connect(ui_->mGetSerNum, &QAction::triggered, this, [this] { mGetSerNumClick(); });
@@ -93,6 +96,8 @@ TFormTuQor::~TFormTuQor() {
 void TFormTuQor::FormCreate() {
     config::OpenSettings("Kalvet.ini");
     config::TFastIniFile& ini = *config::SettingsIni;
+    ApplySkin(Q(ReadSetting(ini, k::SkinName)));
+    debug_flag_ = ReadSetting(ini, k::Debug);
     ui_->ListBoxDebug->clear();
     const bool debug_panel = ReadSetting(ini, k::PanelDebug);
     ui_->mPanelDebug->setChecked(debug_panel);
@@ -159,7 +164,8 @@ void TFormTuQor::FormClose() {
         const QRect g = geometry();
         config::SaveFormPlacement(
             config::FormGeometry{"FormTuQor", g.x(), g.y(), g.width(), g.height()});
-        WriteSetting(ini, k::SkinName, ReadSetting(ini, k::SkinName));
+        WriteSetting(ini, k::SkinName, CurrentSkin().toStdString());
+        WriteSetting(ini, k::SkinDir, ReadSetting(ini, k::SkinDir));
     }
     mqtt_.reset();
     config::CloseSettings();
@@ -172,7 +178,7 @@ void TFormTuQor::RestartBusThread() {
     cfg.port_number = ReadSetting(ini, k::ComPort);
     cfg.device = ReadSetting(ini, k::ComDevice);
     cfg.timeout = static_cast<uint32_t>(k::TimeOut.Clamp(ReadSetting(ini, k::TimeOut)));
-    cfg.debug = ReadSetting(ini, k::Debug);
+    cfg.debug = debug_flag_;
     cfg.data_folder = config::DataFolder;
     worker_ = std::make_unique<engine::TBusTuThread>(cfg, nullptr, base::SystemClock(), this);
     worker_->sn_attempts = ReadSetting(ini, k::SerNumAtt);
@@ -236,6 +242,17 @@ void TFormTuQor::Timer1Timer() {
         worker_->QueueTuCommand('S', 0, nullptr);
     }
     UpdateControls();
+}
+
+void TFormTuQor::mSetupClick() {
+    if (!CheckSetupPassword()) {
+        return;
+    }
+    TFormSetup setup(this, *config::SettingsIni, debug_flag_);
+    setup.exec();
+    if (setup.ConnectionChanged()) {
+        RestartBusThread();
+    }
 }
 
 void TFormTuQor::mPanelDebugClick() {

@@ -64,6 +64,7 @@ class TFormTuQor : public QMainWindow,
     void FormShow();
     void FormClose();
     void Timer1Timer();
+    void mSetupClick();
     void mPanelDebugClick();
     void mTabSheetManulClick();
     void mGetSerNumClick();
@@ -77,6 +78,7 @@ class TFormTuQor : public QMainWindow,
     std::unique_ptr<engine::TBusTuThread> worker_;
     std::unique_ptr<lorawan::MqttController> mqtt_;
     bool password_accepted_ = false;
+    bool debug_flag_ = false;  // the Debug setting as the worker gets it
     bool shown_ = false;
     bool closed_ = false;
     int led_image_ = 0;

@@ -1,0 +1,111 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+#include <filesystem>
+
+#include "config/data_folder.h"
+#include "config/settings.h"
+#include "config/temp_dir.h"
+#include "ui/form_setup.h"
+
+class FormSetupTest : public QObject {
+    Q_OBJECT
+
+    std::string Saved() { return testing_support::ReadBytes(dir_.File("Kalvet.ini")); }
+
+  private slots:
+    void init() {
+        std::filesystem::remove(dir_.File("Kalvet.ini"));
+        config::DataFolder = dir_.Path() + "/";
+        config::OpenSettings("Kalvet.ini");
+    }
+    void cleanup() { config::CloseSettings(); }
+
+    void FreshInstallationWritesTheClosingList() {
+        bool debug = false;
+        {
+            ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
+            QCOMPARE(setup.Tabs()->count(), 7);
+            QCOMPARE(setup.Edit("Lev1Min")->text(), QString("128"));
+            QCOMPARE(setup.Edit("OUI3")->text(), QString("03"));
+            setup.reject();  // closing any way writes
+        }
+        const std::string ini = Saved();
+        for (const char* key :
+             {"FIO=",        "AutoPrint=0",     "Lev1Min=128",        "Philips128Max=3630",
+              "Port=1883",   "ApplicationID=1", "Login=test_client1", "PasswordMQTT=Tb6mW2xR",
+              "OUI1=1",      "OUI4=0",          "LogMQTT=0",          "VerPo=1.9",
+              "NSer=1",      "JoinTimeout=60",  "UseSerNumServer=1",  "RssiRxMin=-100",
+              "SerNumAtt=1", "SerNumTimeout=5", "AccelTest=0",        "GpsTest=0",
+              "[FormSetup]"}) {
+            QVERIFY2(ini.find(key) != std::string::npos, key);
+        }
+        for (const char* key : {"ComPort=", "TimeOut=", "Debug=", "Password=", "Printer="}) {
+            QVERIFY2(ini.find(key) == std::string::npos, key);
+        }
+    }
+
+    void ClampsAndConversions() {
+        struct Case {
+            const char* key;
+            const char* typed;
+            const char* stored;
+        };
+        const Case cases[] = {{"SerNumAtt", "0", "SerNumAtt=1"},
+                              {"SerNumAtt", "500", "SerNumAtt=100"},
+                              {"SerNumTimeout", "-3", "SerNumTimeout=0"},
+                              {"SerNumTimeout", "90", "SerNumTimeout=60"},
+                              {"UMin", "abc", "UMin=0"},
+                              {"OUI2", "a5", "OUI2=165"},
+                              {"OUI3", "fF", "OUI3=255"},
+                              {"OUI4", "g1", "OUI4=0"}};
+        for (const Case& c : cases) {
+            bool debug = false;
+            {
+                ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
+                setup.Edit(c.key)->setText(c.typed);
+                setup.accept();
+            }
+            QVERIFY2(Saved().find(std::string(c.stored) + "\r\n") != std::string::npos, c.stored);
+        }
+        bool debug = false;
+        ui::TFormSetup again(nullptr, *config::SettingsIni, debug);
+        QCOMPARE(again.Edit("OUI2")->text(), QString("A5"));
+        again.reject();
+    }
+
+    void ConnectionStepSavesAndFlags() {
+        config::SettingsIni->WriteInteger("SETUP", "TimeOut", 20);
+        config::SettingsIni->WriteString("SETUP", "ComDevice", "/dev/pts/77");
+        config::SettingsIni->Save();
+        bool debug = false;
+        ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
+        QCOMPARE(setup.TimeOutBox()->value(), 50);
+        QVERIFY(!setup.ConnectionChanged());
+        setup.Check("Debug")->setChecked(true);
+        setup.Edit("Password")->setText("  secret  ");
+        setup.ApplyConnection();
+        QVERIFY(setup.ConnectionChanged());
+        QVERIFY(debug);
+        const std::string ini = Saved();  // saved at once, before the dialog closes
+        QVERIFY(ini.find("TimeOut=50\r\n") != std::string::npos);
+        QVERIFY(ini.find("Debug=1\r\n") != std::string::npos);
+        QVERIFY(ini.find("ComDevice=/dev/pts/77\r\n") != std::string::npos);
+        QCOMPARE(QString::fromStdString(config::SettingsIni->ReadString("SETUP", "Password", "")),
+                 QString("secret"));
+        setup.Edit("Password")->clear();
+        setup.ApplyConnection();
+        QCOMPARE(QString::fromStdString(config::SettingsIni->ReadString("SETUP", "Password", "x")),
+                 QString(""));
+        setup.reject();
+    }
+
+  private:
+    testing_support::TempDir dir_;
+};
+
+QTEST_MAIN(FormSetupTest)
+#include "form_setup_test.moc"

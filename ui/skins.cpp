@@ -1,0 +1,95 @@
+#include "ui/skins.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace ui {
+namespace {
+
+QString g_current = "Ubuntu (internal)";
+
+QPalette Ubuntu() {
+    QPalette p = QApplication::style()->standardPalette();
+    p.setColor(QPalette::Window, QColor(242, 241, 240));
+    p.setColor(QPalette::Base, QColor(255, 255, 255));
+    p.setColor(QPalette::AlternateBase, QColor(246, 245, 244));
+    p.setColor(QPalette::Button, QColor(238, 236, 233));
+    p.setColor(QPalette::Highlight, QColor(233, 84, 32));  // orange
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+QPalette Dark() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(45, 45, 48));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(30, 30, 30));
+    p.setColor(QPalette::AlternateBase, QColor(50, 50, 55));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::Button, QColor(60, 60, 64));
+    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    p.setColor(QPalette::Highlight, QColor(0, 122, 204));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
+    p.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+    return p;
+}
+
+QPalette Classic() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(212, 208, 200));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Button, QColor(212, 208, 200));
+    p.setColor(QPalette::Highlight, QColor(10, 36, 106));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+}  // namespace
+
+QStringList SkinNames() {
+    return {"Ubuntu (internal)", "Dark", "Classic"};
+}
+
+QString ApplySkin(const QString& name) {
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    if (name == "Dark") {
+        QApplication::setPalette(Dark());
+    } else if (name == "Classic") {
+        QApplication::setPalette(Classic());
+    } else {
+        QApplication::setPalette(Ubuntu());
+        g_current = "Ubuntu (internal)";
+        return g_current;
+    }
+    g_current = name;
+    return g_current;
+}
+
+QString CurrentSkin() {
+    return g_current;
+}
+
+QColor SkinColor(int index) {
+    const QPalette p = QApplication::palette();
+    switch (index) {
+        case 0:
+            return p.color(QPalette::Base);
+        case 1:
+            return p.color(QPalette::Text);
+        case 6:
+            return p.color(QPalette::Button);
+        case 7:
+            return p.color(QPalette::ButtonText);
+        case 8:
+            return p.color(QPalette::Highlight);
+        case 9:
+            return p.color(QPalette::HighlightedText);
+        default:
+            return p.color(QPalette::Window);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+
+// The built-in skins: "Ubuntu (internal)" (the default), "Dark", "Classic".
+QStringList SkinNames();
+// Applies a skin to the whole application at once; an unknown name gives the
+// default. Returns the name applied.
+QString ApplySkin(const QString& name);
+QString CurrentSkin();
+// The active palette's colour: 0 grid background, 1 grid text, 6 fixed
+// cells, 7 their text, 8 selected cell, 9 its text (others: the window).
+QColor SkinColor(int index);
+
+}  // namespace ui

@@ -29,6 +29,16 @@ class FormSetupTest : public QObject {
         {
             ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
             QCOMPARE(setup.Tabs()->count(), 7);
+            // KALVET_SCREENSHOTS=<folder> keeps a picture of every tab for the docs.
+            if (qEnvironmentVariableIsSet("KALVET_SCREENSHOTS")) {
+                setup.show();
+                for (int t = 0; t < setup.Tabs()->count(); ++t) {
+                    setup.Tabs()->setCurrentIndex(t);
+                    setup.grab().save(qEnvironmentVariable("KALVET_SCREENSHOTS") +
+                                      QString("/settings-tab-%1.png").arg(t + 1));
+                }
+                setup.Tabs()->setCurrentIndex(0);
+            }
             QCOMPARE(setup.Edit("Lev1Min")->text(), QString("128"));
             QCOMPARE(setup.Edit("OUI3")->text(), QString("03"));
             setup.reject();  // closing any way writes

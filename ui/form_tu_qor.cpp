@@ -59,8 +59,7 @@ TFormTuQor::TFormTuQor(QWidget* parent)
     }
     ui_->ImageLed->setPixmap(LedPicture(0));
     ui_->ListBoxDebug->addAction(ui_->pmStopDebug);
-    ui_->mSetup->setEnabled(false);    // the settings dialog comes with its own work
-    ui_->mBarCode->setEnabled(false);  // labels likewise
+    ui_->mBarCode->setEnabled(false);  // label printing comes with the label windows
 
     connect(ui_->mClose, &QAction::triggered, this, &QWidget::close);
     connect(ui_->mSetup, &QAction::triggered, this, [this] { mSetupClick(); });
@@ -186,6 +185,7 @@ void TFormTuQor::RestartBusThread() {
     worker_->settings = engine::LoadTestSettings(ini);
     worker_->serial_numbers = services::SerialNumbersFrom(ReadSetting(ini, k::SerNumHost));
     worker_->Start();
+    ++bus_thread_starts_;
 }
 
 void TFormTuQor::StopBusThread() {

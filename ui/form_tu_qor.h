@@ -37,6 +37,8 @@ class TFormTuQor : public QMainWindow,
     void StopMqtt();
 
     engine::TBusTuThread* Worker() { return worker_.get(); }
+    // How many workers this window has started (each RestartBusThread).
+    int BusThreadStarts() const { return bus_thread_starts_; }
     lorawan::MqttController* Mqtt() { return mqtt_.get(); }
     int LedImage() const { return led_image_; }
     QString StatusPanel(int index) const;
@@ -82,6 +84,7 @@ class TFormTuQor : public QMainWindow,
     bool shown_ = false;
     bool closed_ = false;
     int led_image_ = 0;
+    int bus_thread_starts_ = 0;
 };
 
 }  // namespace ui

@@ -1,10 +1,18 @@
 // The main window under the offscreen platform, against kalvet-bench on a
 // pseudo-terminal and a real mosquitto broker.
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include "ui/dialogs.h"
+#include "ui/form_setup.h"
 
 #include "config/temp_dir.h"
 #include "support/bench_process.h"
@@ -18,7 +26,25 @@ class FormTuQorTest : public QObject {
   private slots:
     void StationComesUpAndClosesInOrder();
     void DebugListLimitAndStop();
+    void PasswordGateAndConnectionRestart();
 };
+
+namespace {
+
+// Runs action on the next modal dialog of type T, once it is open.
+template <typename T>
+void OnModal(std::function<void(T*)> action, int tries = 300) {
+    QTimer::singleShot(10, [action, tries] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog != nullptr) {
+            action(dialog);
+        } else if (tries > 0) {
+            OnModal<T>(action, tries - 1);
+        }
+    });
+}
+
+}  // namespace
 
 void FormTuQorTest::StationComesUpAndClosesInOrder() {
     testing_support::MosquittoProcess broker(
@@ -59,6 +85,7 @@ void FormTuQorTest::StationComesUpAndClosesInOrder() {
              ini.c_str());
     QVERIFY(ini.find("ClientID=Client_") != std::string::npos);
     QVERIFY(ini.find("PanelDebugWidth=") != std::string::npos);
+    QVERIFY(ini.find("[Skin]\r\nSkinName=Ubuntu (internal)\r\n") != std::string::npos);
     qunsetenv("KALVET_DATA_DIR");
 }
 
@@ -91,6 +118,54 @@ void FormTuQorTest::DebugListLimitAndStop() {
     window.close();
     qunsetenv("KALVET_DATA_DIR");
     QVERIFY(testing_support::ReadBytes(dir.File("Kalvet.ini")).find("PanelDebug=0") !=
+            std::string::npos);
+}
+
+void FormTuQorTest::PasswordGateAndConnectionRestart() {
+    testing_support::TempDir dir;
+    testing_support::WriteBytes(
+        dir.File("Kalvet.ini"),
+        "[SETUP]\r\nComDevice=/dev/kalvet-none\r\nServer=\r\nPassword=Abc\r\n");
+    qputenv("KALVET_DATA_DIR", QByteArray::fromStdString(dir.Path()));
+    ui::TFormTuQor window;
+    window.show();
+    QCOMPARE(window.BusThreadStarts(), 1);
+
+    // A wrong password keeps the prompt open; Escape cancels: no dialog.
+    bool setup_opened = false;
+    OnModal<ui::TFormParol>([](ui::TFormParol* prompt) {
+        QTest::keyClicks(prompt->Entry(), "abc");
+        QVERIFY(prompt->isVisible());
+        QTest::keyClick(prompt, Qt::Key_Escape);
+    });
+    window.Form()->mSetup->trigger();
+    QCOMPARE(window.BusThreadStarts(), 1);
+
+    // The exact text opens the settings; a connection change restarts the worker.
+    OnModal<ui::TFormParol>([&setup_opened](ui::TFormParol* prompt) {
+        OnModal<ui::TFormSetup>([&setup_opened](ui::TFormSetup* setup) {
+            setup_opened = true;
+            setup->TimeOutBox()->setValue(300);
+            setup->ApplyConnection();
+            setup->accept();
+        });
+        QTest::keyClicks(prompt->Entry(), "Abc");
+    });
+    window.Form()->mSetup->trigger();
+    QVERIFY(setup_opened);
+    QCOMPARE(window.BusThreadStarts(), 2);
+
+    // Asked once per run: the next time the settings open at once.
+    setup_opened = false;
+    OnModal<ui::TFormSetup>([&setup_opened](ui::TFormSetup* s) {
+        setup_opened = true;
+        s->reject();
+    });
+    window.Form()->mSetup->trigger();
+    QVERIFY(setup_opened);
+    window.close();
+    qunsetenv("KALVET_DATA_DIR");
+    QVERIFY(testing_support::ReadBytes(dir.File("Kalvet.ini")).find("TimeOut=300") !=
             std::string::npos);
 }
 

@@ -95,6 +95,7 @@ TFormTuQor::~TFormTuQor() {
 void TFormTuQor::FormCreate() {
     config::OpenSettings("Kalvet.ini");
     config::TFastIniFile& ini = *config::SettingsIni;
+    SetSkinFolder(Q(ReadSetting(ini, k::SkinDir)));
     ApplySkin(Q(ReadSetting(ini, k::SkinName)));
     debug_flag_ = ReadSetting(ini, k::Debug);
     ui_->ListBoxDebug->clear();
@@ -164,7 +165,7 @@ void TFormTuQor::FormClose() {
         config::SaveFormPlacement(
             config::FormGeometry{"FormTuQor", g.x(), g.y(), g.width(), g.height()});
         WriteSetting(ini, k::SkinName, CurrentSkin().toStdString());
-        WriteSetting(ini, k::SkinDir, ReadSetting(ini, k::SkinDir));
+        WriteSetting(ini, k::SkinDir, SkinFolder().toStdString());
     }
     mqtt_.reset();
     config::CloseSettings();

@@ -1,6 +1,9 @@
 #include "ui/skins.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -9,6 +12,7 @@ namespace ui {
 namespace {
 
 QString g_current = "Ubuntu (internal)";
+QString g_folder;
 
 QPalette Ubuntu() {
     QPalette p = QApplication::style()->standardPalette();
@@ -49,12 +53,39 @@ QPalette Classic() {
 
 }  // namespace
 
+void SetSkinFolder(const QString& skin_dir) {
+    const QString beside = QCoreApplication::applicationDirPath() + "/Skins";
+    g_folder = QFileInfo(beside).isDir() ? beside : skin_dir;
+}
+
+QString SkinFolder() {
+    return g_folder;
+}
+
 QStringList SkinNames() {
-    return {"Ubuntu (internal)", "Dark", "Classic"};
+    QStringList names = {"Ubuntu (internal)", "Dark", "Classic"};
+    if (!g_folder.isEmpty()) {
+        for (const QFileInfo& f :
+             QDir(g_folder).entryInfoList({"*.qss"}, QDir::Files, QDir::Name)) {
+            names << f.completeBaseName();
+        }
+    }
+    return names;
 }
 
 QString ApplySkin(const QString& name) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (app != nullptr) {
+        app->setStyleSheet("");
+    }
+    QFile sheet(g_folder + "/" + name + ".qss");
+    if (!g_folder.isEmpty() && app != nullptr && sheet.open(QIODevice::ReadOnly)) {
+        QApplication::setPalette(Ubuntu());
+        app->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        g_current = name;
+        return g_current;
+    }
     if (name == "Dark") {
         QApplication::setPalette(Dark());
     } else if (name == "Classic") {

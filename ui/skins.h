@@ -6,7 +6,14 @@
 
 namespace ui {
 
-// The built-in skins: "Ubuntu (internal)" (the default), "Dark", "Classic".
+// Where extra skins are looked for: "Skins" beside the executable when it
+// exists, else the given folder (the SkinDir setting). Each "<name>.qss"
+// file there is a skin (a Qt style sheet over the default palette).
+void SetSkinFolder(const QString& skin_dir);
+QString SkinFolder();
+
+// The built-in skins "Ubuntu (internal)" (the default), "Dark", "Classic",
+// then the skins of the skin folder.
 QStringList SkinNames();
 // Applies a skin to the whole application at once; an unknown name gives the
 // default. Returns the name applied.

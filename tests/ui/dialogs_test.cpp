@@ -10,6 +10,7 @@
 #include "config/temp_dir.h"
 #include "services/program_version.h"
 #include "ui/dialogs.h"
+#include "ui/skins.h"
 
 namespace {
 
@@ -95,6 +96,21 @@ class DialogsTest : public QObject {
         QCOMPARE(
             about.VersionLabel()->text(),
             "Версия ПО:" + QString::fromStdString(services::VersionText(services::BuiltVersion())));
+    }
+
+    void SkinsApplyAtOnce() {
+        testing_support::WriteBytes(dir_.File("Green.qss"), "QWidget { color: #00aa00; }");
+        ui::SetSkinFolder(QString::fromStdString(dir_.Path()));
+        QVERIFY(ui::SkinNames().contains("Green"));
+        QCOMPARE(ui::SkinNames().first(), QString("Ubuntu (internal)"));
+        QCOMPARE(ui::ApplySkin("Dark"), QString("Dark"));
+        QCOMPARE(ui::SkinColor(0), QColor(30, 30, 30));
+        QCOMPARE(ui::SkinColor(8), QColor(0, 122, 204));
+        QCOMPARE(ui::ApplySkin("Green"), QString("Green"));
+        QVERIFY(qApp->styleSheet().contains("#00aa00"));
+        QCOMPARE(ui::ApplySkin("no such skin"), QString("Ubuntu (internal)"));
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QCOMPARE(ui::CurrentSkin(), QString("Ubuntu (internal)"));
     }
 
   private:

@@ -103,6 +103,15 @@ QCheckBox* TFormSetup::AddCheck(const std::string& key, const QString& caption, 
     return box;
 }
 
+QCheckBox* TFormSetup::AddShowBox(const std::string& key, QLineEdit* password) {
+    password->setEchoMode(QLineEdit::Password);
+    QCheckBox* show = AddCheck(key, "Показать", false);
+    connect(show, &QCheckBox::toggled, password, [password](bool on) {
+        password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    return show;
+}
+
 QWidget* TFormSetup::TestingTab() {
     auto* page = new QWidget(this);
     auto* grid = new QGridLayout(page);
@@ -208,11 +217,7 @@ QWidget* TFormSetup::LoraTab() {
     form->addRow("ApplicationID", AddEdit("ApplicationID", Q(ReadSetting(ini_, k::ApplicationID))));
     form->addRow("Логин", AddEdit("Login", Q(ReadSetting(ini_, k::Login))));
     QLineEdit* password = AddEdit("PasswordMQTT", Q(ReadSetting(ini_, k::PasswordMQTT)));
-    password->setEchoMode(QLineEdit::Password);
-    QCheckBox* show = AddCheck("ShowMqtt", "Показать", false);
-    connect(show, &QCheckBox::toggled, password, [password](bool on) {
-        password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    QCheckBox* show = AddShowBox("ShowMqtt", password);
     auto* pass_row = new QHBoxLayout();
     pass_row->addWidget(password);
     pass_row->addWidget(show);
@@ -246,14 +251,9 @@ QWidget* TFormSetup::SecurityTab() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel("Пароль доступа к настройкам программы\nи функциям записи", page));
     QLineEdit* password = AddEdit("Password", Q(ReadSetting(ini_, k::Password)));
-    password->setEchoMode(QLineEdit::Password);
     password->installEventFilter(this);
     layout->addWidget(password);
-    QCheckBox* show = AddCheck("ShowPassword", "Показать", false);
-    connect(show, &QCheckBox::toggled, password, [password](bool on) {
-        password->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    });
-    layout->addWidget(show);
+    layout->addWidget(AddShowBox("ShowPassword", password));
     layout->addWidget(new QLabel("Оставьте поле ввода пустым для отмены пароля", page));
     layout->addStretch(1);
     return page;

@@ -54,6 +54,8 @@ class TFormSetup : public QDialog {
     QWidget* LookTab();
     QLineEdit* AddEdit(const std::string& key, const QString& text);
     QCheckBox* AddCheck(const std::string& key, const QString& caption, bool value);
+    // "Показать": shows the masked password in clear while checked.
+    QCheckBox* AddShowBox(const std::string& key, QLineEdit* password);
     void WriteAll();
 
     config::TFastIniFile& ini_;

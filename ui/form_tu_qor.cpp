@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
 
@@ -58,6 +60,7 @@ TFormTuQor::TFormTuQor(QWidget* parent)
         }
     }
     ui_->ImageLed->setPixmap(LedPicture(0));
+    BuildTestTab();
     ui_->ListBoxDebug->addAction(ui_->pmStopDebug);
     ui_->mBarCode->setEnabled(false);  // label printing comes with the label windows
 
@@ -73,12 +76,7 @@ TFormTuQor::TFormTuQor(QWidget* parent)
     connect(ui_->mOk, &QAction::triggered, this, [this] { OpenArchive("Ok.csv"); });
     connect(ui_->mErrors, &QAction::triggered, this, [this] { OpenArchive("Error.csv"); });
     connect(ui_->ButtonMqtt, &QToolButton::clicked, this, [this] { ButtonMqttClick(); });
-    connect(ui_->ButtonStartTest, &QPushButton::clicked, this, [this] {
-        if (worker_) {
-            worker_->settings = engine::LoadTestSettings(*config::SettingsIni);
-            worker_->RequestTest();
-        }
-    });
+    connect(ui_->ButtonStartTest, &QPushButton::clicked, this, [this] { ButtonStartTestClick(); });
     // Ctrl+Shift+S shows the hidden serial-number item for the rest of the run.
     auto* hot_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
     connect(hot_key, &QShortcut::activated, this, [this] { ui_->mGetSerNum->setVisible(true); });
@@ -102,6 +100,16 @@ void TFormTuQor::FormCreate() {
     const bool debug_panel = ReadSetting(ini, k::PanelDebug);
     ui_->mPanelDebug->setChecked(debug_panel);
     ui_->PanelDebug->setVisible(debug_panel);
+    config::GridColumns columns{"StringGrid1", {}};
+    for (int c = 0; c < 4; ++c) {
+        columns.widths.push_back(grid_->columnWidth(c));
+    }
+    ini.ReadGridColWidths("StringGrid", columns);
+    for (int c = 0; c < 4; ++c) {
+        grid_->setColumnWidth(c, columns.widths[static_cast<size_t>(c)]);
+    }
+    const int inf_width = ReadSetting(ini, k::PanelInfWidth);
+    splitter_test_->setSizes({std::max(width() - inf_width, 100), inf_width});
     const int debug_width = ReadSetting(ini, k::PanelDebugWidth);
     ui_->Splitter1->setSizes({std::max(width() - debug_width, 100), debug_width});
     RestartBusThread();
@@ -162,6 +170,15 @@ void TFormTuQor::FormClose() {
             WriteSetting(ini, k::PanelDebugWidth, sizes[1]);
         }
         const QRect g = geometry();
+        const QList<int> test_sizes = splitter_test_->sizes();
+        if (test_sizes.size() == 2 && test_sizes[1] > 0) {
+            WriteSetting(ini, k::PanelInfWidth, test_sizes[1]);
+        }
+        config::GridColumns columns{"StringGrid1", {}};
+        for (int c = 0; c < 4; ++c) {
+            columns.widths.push_back(grid_->columnWidth(c));
+        }
+        ini.WriteGridColWidths("StringGrid", columns);
         config::SaveFormPlacement(
             config::FormGeometry{"FormTuQor", g.x(), g.y(), g.width(), g.height()});
         WriteSetting(ini, k::SkinName, CurrentSkin().toStdString());
@@ -234,6 +251,7 @@ void TFormTuQor::UpdateControls() {
     const int state = worker_ ? worker_->state.load() : 0;
     const bool connected = worker_ && state > engine::kStateWaitingTu;
     ui_->ButtonStartTest->setEnabled(connected && state != engine::kStateTesting);
+    button_break_->setEnabled(worker_ && state == engine::kStateTesting);
 }
 
 void TFormTuQor::Timer1Timer() {

@@ -9,6 +9,9 @@
 #include "lorawan/mqtt_controller.h"
 
 class QLabel;
+class QPushButton;
+class QSplitter;
+class QTableWidget;
 
 namespace Ui {
 class FormTuQor;
@@ -52,6 +55,21 @@ class TFormTuQor : public QMainWindow,
     void OnIdentity(engine::TBusTuThread& t) override;
     void OnIdentityCleared(engine::TBusTuThread& t) override;
     void OnJobResult(engine::TBusTuThread& t) override;
+    void OnTuStatus(engine::TBusTuThread& t) override;
+    void OnActionText(engine::TBusTuThread& t) override;
+    void OnStepRunning(engine::TBusTuThread& t) override;
+    void OnStepPassed(engine::TBusTuThread& t) override;
+    void OnStepFailed(engine::TBusTuThread& t) override;
+    void OnTestPassed(engine::TBusTuThread& t) override;
+
+    // The Test tab.
+    void ClearTestGrid();
+    void ButtonStartTestClick();
+    void ButtonBreakTestClick();
+    QTableWidget* StringGrid1() const { return grid_; }
+    QLabel* PanelResult() const { return panel_result_; }
+    QLabel* PanelAction() const { return panel_action_; }
+    QPushButton* ButtonBreakTest() const { return button_break_; }
 
     // MQTT button and status panel 2.
     void MqttButtonChanged(int image, const std::string& hint) override;
@@ -62,6 +80,8 @@ class TFormTuQor : public QMainWindow,
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void BuildTestTab();
+    void SelectRow(int row);
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -76,6 +96,12 @@ class TFormTuQor : public QMainWindow,
 
     std::unique_ptr<Ui::FormTuQor> ui_;
     QLabel* panels_[3] = {};
+    QTableWidget* grid_ = nullptr;
+    QSplitter* splitter_test_ = nullptr;
+    QWidget* panel_inf_ = nullptr;
+    QLabel* panel_action_ = nullptr;
+    QLabel* panel_result_ = nullptr;
+    QPushButton* button_break_ = nullptr;
     QTimer timer1_;
     std::unique_ptr<engine::TBusTuThread> worker_;
     std::unique_ptr<lorawan::MqttController> mqtt_;

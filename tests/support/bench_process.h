@@ -70,13 +70,20 @@ class BenchProcess {
 
     const std::string& Path() const { return path_; }
 
-    // Sends one control command and returns the bench's reply line.
+    // Sends one control command and returns the bench's reply line (lines
+    // of another kind, such as "tx ...", are passed over).
     std::string Command(const std::string& line) {
         const std::string text = line + "\n";
         if (::write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
             return "";
         }
-        return ReadLine(5000);
+        for (int k = 0; k < 100; ++k) {
+            std::string reply = ReadLine(5000);
+            if (reply.empty() || reply.rfind("ok", 0) == 0 || reply.rfind("error", 0) == 0) {
+                return reply;
+            }
+        }
+        return "";
     }
 
     // The next output line ("" after timeout_ms).

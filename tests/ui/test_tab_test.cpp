@@ -20,6 +20,20 @@ class TestTabTest : public QObject {
 
 namespace {
 
+// KALVET_SCREENSHOTS=<folder> keeps a picture of the window for the docs.
+void Picture(QWidget& window, const char* name) {
+    if (qEnvironmentVariableIsSet("KALVET_SCREENSHOTS")) {
+        window.grab().save(qEnvironmentVariable("KALVET_SCREENSHOTS") + "/" + name);
+    }
+}
+
+// The worker is idle again (the start button is enabled already while a
+// failed run still switches its LEDs and relay off).
+bool Idle(ui::TFormTuQor& window) {
+    return window.Form()->ButtonStartTest->isEnabled() &&
+           window.Worker()->state.load() == engine::kStateConnected;
+}
+
 int Lines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -44,8 +58,9 @@ void TestTabTest::PassFailBreakAndTheButton() {
             "\r\nFIO=Тест\r\n");
     qputenv("KALVET_DATA_DIR", QByteArray::fromStdString(dir.Path()));
     ui::TFormTuQor window;
+    window.resize(1093, 600);
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(window.Form()->ButtonStartTest->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(window.Mqtt()->ButtonImage(), 2, 10000);
     QTableWidget* grid = window.StringGrid1();
     QCOMPARE(grid->item(0, 1)->text(), QString("Проверка платы БУС"));
@@ -59,6 +74,7 @@ void TestTabTest::PassFailBreakAndTheButton() {
         QCOMPARE(grid->item(row, 3)->text(), QString("OK"));
     }
     QCOMPARE(grid->item(6, 2)->text(), QString("S/N: 1 Попытка: 1"));
+    Picture(window, "test-passed.png");
     std::string ok = testing_support::ReadBytes(dir.File("Ok.csv"));
     QCOMPARE(Lines(ok), 2);
     QVERIFY(ok.rfind("\xC4\xE0\xF2\xE0;", 0) == 0);  // "Дата;"
@@ -68,13 +84,14 @@ void TestTabTest::PassFailBreakAndTheButton() {
     QVERIFY(ok.find(";RSSI=-61,SNR=9;OK;\r\n") != std::string::npos);
 
     // A fault fails its step: red row, the verdict, an Error.csv record.
-    QTRY_VERIFY_WITH_TIMEOUT(window.Form()->ButtonStartTest->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), 60000);
     QCOMPARE(bench.Command("fault u220-low"), std::string("ok fault u220-low"));
     window.Form()->ButtonStartTest->click();
     QTRY_VERIFY_WITH_TIMEOUT(window.PanelResult()->text().startsWith("ОШИБКА: "), 30000);
     QCOMPARE(window.PanelResult()->text(),
              QString("ОШИБКА: Пониженное напряжение питания U220=170"));
     QCOMPARE(grid->item(0, 3)->text(), QString("ERR"));
+    Picture(window, "test-failed.png");
     const std::string error = testing_support::ReadBytes(dir.File("Error.csv"));
     QCOMPARE(Lines(error), 2);
     QVERIFY(error.find(";7;0;;;;;;;;;;;;\xCF\xEE\xED\xE8\xE6\xE5\xED\xED\xEE\xE5") !=
@@ -82,7 +99,7 @@ void TestTabTest::PassFailBreakAndTheButton() {
 
     // The break button ends a run without a record.
     bench.Command("clear");
-    QTRY_VERIFY_WITH_TIMEOUT(window.Form()->ButtonStartTest->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), 60000);
     window.Form()->ButtonStartTest->click();
     QTRY_COMPARE_WITH_TIMEOUT(grid->item(0, 3)->text(), QString("OK"), 30000);
     QVERIFY(window.ButtonBreakTest()->isEnabled());
@@ -93,7 +110,7 @@ void TestTabTest::PassFailBreakAndTheButton() {
     QCOMPARE(Lines(testing_support::ReadBytes(dir.File("Error.csv"))), 2);
 
     // The test unit's button starts a test only on the Test tab.
-    QTRY_VERIFY_WITH_TIMEOUT(window.Form()->ButtonStartTest->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), 60000);
     window.Form()->PageControl1->setCurrentWidget(window.Form()->TabSheetSched);
     bench.Command("press");
     QTest::qWait(1000);

@@ -62,7 +62,8 @@ TFormTuQor::TFormTuQor(QWidget* parent)
     ui_->ImageLed->setPixmap(LedPicture(0));
     BuildTestTab();
     ui_->ListBoxDebug->addAction(ui_->pmStopDebug);
-    ui_->mBarCode->setEnabled(false);  // label printing comes with the label windows
+    ui_->mBarCode->setEnabled(false);     // label printing comes with the label windows
+    ui_->ButtonPrint->setEnabled(false);  // likewise
 
     connect(ui_->mClose, &QAction::triggered, this, &QWidget::close);
     connect(ui_->mSetup, &QAction::triggered, this, [this] { mSetupClick(); });

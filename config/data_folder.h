@@ -24,6 +24,8 @@ std::string GetDataFolder(const std::string& folder_name);
 
 // The running executable's full path, or empty.
 std::string ExecutablePath();
+// Its file name without the extension ("kalvet").
+std::string ExecutableBaseName();
 
 // Creates the folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);

@@ -96,17 +96,21 @@ std::string ExecutablePath() {
     return n > 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string();
 }
 
+std::string ExecutableBaseName() {
+    const std::string exe = ExecutablePath();
+    const size_t slash = exe.rfind('/');
+    std::string name = slash == std::string::npos ? exe : exe.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
 std::string GetDataFolder(const std::string& folder_name) {
     const std::string exe = ExecutablePath();
     const size_t slash = exe.rfind('/');
-    std::string name = folder_name;
-    if (name.empty()) {
-        name = slash == std::string::npos ? exe : exe.substr(slash + 1);
-        const size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0) {
-            name.erase(dot);
-        }
-    }
+    const std::string name = folder_name.empty() ? ExecutableBaseName() : folder_name;
     DataFolderPlaces places;
     places.env_dir = Env("KALVET_DATA_DIR");
     places.system_base = "/var/lib";

@@ -7,17 +7,7 @@ namespace config {
 std::unique_ptr<TFastIniFile> SettingsIni;
 
 void OpenSettings(const std::string& file_name) {
-    std::string name = file_name;
-    if (name.empty()) {
-        const std::string exe = ExecutablePath();
-        const size_t slash = exe.rfind('/');
-        name = slash == std::string::npos ? exe : exe.substr(slash + 1);
-        const size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0) {
-            name.erase(dot);
-        }
-        name += ".ini";
-    }
+    const std::string name = file_name.empty() ? ExecutableBaseName() + ".ini" : file_name;
     SettingsIni = std::make_unique<TFastIniFile>(DataFolder + name);
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -160,6 +161,11 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     bool Step11Accelerometer();
     bool Step12Gps();
     bool VersionCheck();
+    // Reads the position record every 100 ms for at most 300 s until ready()
+    // says so; Ended: stopped, or the reading failed (already reported).
+    enum class PollResult { Ready, TimeUp, Ended };
+    PollResult PollPosition(const std::string& error,
+                            const std::function<bool(const tulink::BusPosition&, uint32_t)>& ready);
     bool MeasureU10(const std::string& suffix, uint16_t min, uint16_t max, uint16_t& value);
 
     // Schedule jobs.

@@ -179,6 +179,27 @@ bool TBusTuThread::VersionCheck() {
     return s.type > 5 && (s.version_major > 3 || (s.version_major == 3 && s.version_minor != 0));
 }
 
+TBusTuThread::PollResult TBusTuThread::PollPosition(
+    const std::string& error,
+    const std::function<bool(const tulink::BusPosition&, uint32_t)>& ready) {
+    bus_.position_record.fill(0);
+    const uint32_t start = clock_.Tick();
+    while (!base::TimedOut(start, clock_.Tick(), kLongWait)) {
+        clock_.Sleep(100);
+        if (StopRequested()) {
+            return PollResult::Ended;
+        }
+        if (!bus_.Retry(&BusDevice::BusGetPosition, kWait)) {
+            StepFail(error);
+            return PollResult::Ended;
+        }
+        if (ready(bus_.Position(), base::Elapsed(start, clock_.Tick()) / 1000)) {
+            return PollResult::Ready;
+        }
+    }
+    return PollResult::TimeUp;
+}
+
 bool TBusTuThread::Step11Accelerometer() {
     ActionText("Проверка акселерометра ...");
     if (!settings.accel_test) {
@@ -189,20 +210,15 @@ bool TBusTuThread::Step11Accelerometer() {
         return StepPass("Версия " + Num(s.version_major) + "." + Num(s.version_minor) +
                         " без аксел.");
     }
-    bus_.position_record.fill(0);
-    const uint32_t start = clock_.Tick();
-    while (!base::TimedOut(start, clock_.Tick(), kLongWait)) {
-        clock_.Sleep(100);
-        if (StopRequested()) {
-            return false;
-        }
-        if (!bus_.Retry(&BusDevice::BusGetPosition, kWait)) {
-            return StepFail("Ошибка команды 'Чтение акселерометра'...");
-        }
-        if (bus_.Position().accel_present != 0) {
-            const tulink::BusPosition p = bus_.Position();
-            return StepPass("Акс: X=" + Num(p.x) + " Y=" + Num(p.y) + " Z=" + Num(p.z));
-        }
+    const PollResult r =
+        PollPosition("Ошибка команды 'Чтение акселерометра'...",
+                     [](const tulink::BusPosition& p, uint32_t) { return p.accel_present != 0; });
+    if (r == PollResult::Ended) {
+        return false;
+    }
+    if (r == PollResult::Ready) {
+        const tulink::BusPosition p = bus_.Position();
+        return StepPass("Акс: X=" + Num(p.x) + " Y=" + Num(p.y) + " Z=" + Num(p.z));
     }
     return StepFail("Акселерометр неисправен...");
 }
@@ -216,24 +232,21 @@ bool TBusTuThread::Step12Gps() {
         const tulink::BusStateInfo s = bus_.State();
         return StepPass("Версия " + Num(s.version_major) + "." + Num(s.version_minor) + " без GPS");
     }
-    bus_.position_record.fill(0);
-    const uint32_t start = clock_.Tick();
-    while (!base::TimedOut(start, clock_.Tick(), kLongWait)) {
-        clock_.Sleep(100);
-        if (StopRequested()) {
-            return false;
-        }
-        if (!bus_.Retry(&BusDevice::BusGetPosition, kWait)) {
-            return StepFail("Ошибка команды 'Чтение GPS'...");
-        }
-        const uint32_t seconds = base::Elapsed(start, clock_.Tick()) / 1000;
-        step_text = Num(seconds) + " сек";
-        Notify(&BusTuEvents::OnStepRunning);
+    uint32_t seconds = 0;
+    const PollResult r = PollPosition("Ошибка команды 'Чтение GPS'...",
+                                      [this, &seconds](const tulink::BusPosition& p, uint32_t s) {
+                                          seconds = s;
+                                          step_text = Num(s) + " сек";
+                                          Notify(&BusTuEvents::OnStepRunning);
+                                          return p.gps_valid != 0;
+                                      });
+    if (r == PollResult::Ended) {
+        return false;
+    }
+    if (r == PollResult::Ready) {
         const tulink::BusPosition p = bus_.Position();
-        if (p.gps_valid != 0) {
-            return StepPass("Ш:" + TwoDecimals(p.latitude) + " Д:" + TwoDecimals(p.longitude) +
-                            " " + Num(seconds) + "c");
-        }
+        return StepPass("Ш:" + TwoDecimals(p.latitude) + " Д:" + TwoDecimals(p.longitude) + " " +
+                        Num(seconds) + "c");
     }
     return StepFail("GPS приемник неисправен...");
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/wire.h"
+
 namespace tulink {
 
 BusDevice::BusDevice(TestUnitLink& tu) : tu_(tu) {}
@@ -137,9 +139,7 @@ bool BusDevice::BusScheduleChecksum(uint32_t wait) {
     if (!Attempt(BusRequest(kBusChecksum), wait)) {
         return false;
     }
-    const auto& a = tu_.AnswerBuffer();
-    schedule_checksum = static_cast<uint32_t>(a[2]) | (static_cast<uint32_t>(a[3]) << 8) |
-                        (static_cast<uint32_t>(a[4]) << 16) | (static_cast<uint32_t>(a[5]) << 24);
+    schedule_checksum = GetU32(tu_.AnswerBuffer().data() + 2);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "link/bus_frames.h"
 
+#include "link/tu_frames.h"
+#include "link/wire.h"
+
 namespace tulink {
 
 size_t BusAnswerLength(uint8_t letter) {
@@ -34,21 +37,11 @@ size_t BusAnswerLength(uint8_t letter) {
 }
 
 uint8_t BusChecksum(const uint8_t* bytes, size_t count) {
-    uint8_t sum = 0;
-    for (size_t i = 0; i < count; ++i) {
-        sum = static_cast<uint8_t>(sum + bytes[i]);
-    }
-    return sum;
+    return Sum8(bytes, count);
 }
 
 std::vector<uint8_t> BuildBusFrame(uint8_t letter, const uint8_t* data, size_t count) {
-    std::vector<uint8_t> frame;
-    frame.reserve(count + 3);
-    frame.push_back(static_cast<uint8_t>(count + 3));
-    frame.push_back(letter);
-    for (size_t i = 0; i < count; ++i) {
-        frame.push_back(data[i]);
-    }
+    std::vector<uint8_t> frame = FrameWithoutChecksum(letter, data, count);
     frame.push_back(BusChecksum(frame.data(), frame.size()));
     return frame;
 }
@@ -110,7 +103,7 @@ bool CheckBusAnswer(const uint8_t* frame, size_t size, size_t expected_length, u
 }
 
 uint16_t EchoedDay(const uint8_t* frame) {
-    return static_cast<uint16_t>(frame[2] | (frame[3] << 8));
+    return GetU16(frame + 2);
 }
 
 }  // namespace tulink

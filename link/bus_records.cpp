@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/bus_frames.h"
+#include "link/wire.h"
 
 namespace tulink {
 
@@ -12,22 +13,6 @@ static_assert(std::endian::native == std::endian::little, "wire values are littl
 
 namespace {
 
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int k = 0; k < 4; ++k) {
-        p[k] = static_cast<uint8_t>(v >> (8 * k));
-    }
-}
 float F32(const uint8_t* p) {
     float f;
     std::memcpy(&f, p, 4);
@@ -52,11 +37,11 @@ BusStateInfo BusStateInfo::Decode(const uint8_t* f) {
     s.version_major = f[4];
     s.mode = f[5];
     s.dimm = f[6];
-    s.u = U16(f + 7);
-    s.i = U16(f + 9);
-    s.p = U16(f + 11);
+    s.u = GetU16(f + 7);
+    s.i = GetU16(f + 9);
+    s.p = GetU16(f + 11);
     s.light = f[13];
-    s.clock = U32(f + 14);
+    s.clock = GetU32(f + 14);
     s.flags = f[18];
     return s;
 }
@@ -67,18 +52,18 @@ void BusStateInfo::Encode(uint8_t* f) const {
     f[4] = version_major;
     f[5] = mode;
     f[6] = dimm;
-    Put16(f + 7, u);
-    Put16(f + 9, i);
-    Put16(f + 11, p);
+    PutU16(f + 7, u);
+    PutU16(f + 9, i);
+    PutU16(f + 11, p);
     f[13] = light;
-    Put32(f + 14, clock);
+    PutU32(f + 14, clock);
     f[18] = flags;
     Close(f, 20, kBusState);
 }
 
 BusConfig BusConfig::Decode(const uint8_t* r) {
     BusConfig c;
-    c.sn = U32(r);
+    c.sn = GetU32(r);
     c.flags = r[4];
     c.mode = r[5];
     c.dimm = r[6];
@@ -90,7 +75,7 @@ BusConfig BusConfig::Decode(const uint8_t* r) {
 }
 
 void BusConfig::Encode(uint8_t* r) const {
-    Put32(r, sn);
+    PutU32(r, sn);
     r[4] = flags;
     r[5] = mode;
     r[6] = dimm;
@@ -102,16 +87,16 @@ void BusConfig::Encode(uint8_t* r) const {
 
 BusLoraStats BusLoraStats::Decode(const uint8_t* f) {
     BusLoraStats s;
-    s.rssi = static_cast<int16_t>(U16(f + 2));
+    s.rssi = static_cast<int16_t>(GetU16(f + 2));
     s.snr = static_cast<int8_t>(f[4]);
-    s.packets = U16(f + 5);
+    s.packets = GetU16(f + 5);
     return s;
 }
 
 void BusLoraStats::Encode(uint8_t* f) const {
-    Put16(f + 2, static_cast<uint16_t>(rssi));
+    PutU16(f + 2, static_cast<uint16_t>(rssi));
     f[4] = static_cast<uint8_t>(snr);
-    Put16(f + 5, packets);
+    PutU16(f + 5, packets);
     Close(f, 8, kBusLoraStats);
 }
 
@@ -120,7 +105,7 @@ BusPosition BusPosition::Decode(const uint8_t* f) {
     p.gps_valid = f[2];
     p.latitude = F32(f + 3);
     p.longitude = F32(f + 7);
-    p.altitude = static_cast<int16_t>(U16(f + 11));
+    p.altitude = static_cast<int16_t>(GetU16(f + 11));
     p.accel_present = f[13];
     p.x = static_cast<int8_t>(f[14]);
     p.y = static_cast<int8_t>(f[15]);
@@ -133,7 +118,7 @@ void BusPosition::Encode(uint8_t* f) const {
     f[2] = gps_valid;
     PutF32(f + 3, latitude);
     PutF32(f + 7, longitude);
-    Put16(f + 11, static_cast<uint16_t>(altitude));
+    PutU16(f + 11, static_cast<uint16_t>(altitude));
     f[13] = accel_present;
     f[14] = static_cast<uint8_t>(x);
     f[15] = static_cast<uint8_t>(y);

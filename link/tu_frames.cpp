@@ -1,5 +1,7 @@
 #include "link/tu_frames.h"
 
+#include "link/wire.h"
+
 namespace tulink {
 
 uint8_t Sum8(const uint8_t* bytes, size_t count) {
@@ -14,14 +16,19 @@ uint8_t TuChecksum(const uint8_t* bytes, size_t count) {
     return static_cast<uint8_t>(0u - Sum8(bytes, count));
 }
 
-std::vector<uint8_t> BuildTuFrame(uint8_t command, const uint8_t* payload, size_t count) {
+std::vector<uint8_t> FrameWithoutChecksum(uint8_t command, const uint8_t* payload, size_t count) {
     std::vector<uint8_t> frame;
     frame.reserve(count + 3);
     frame.push_back(static_cast<uint8_t>(count + 3));
     frame.push_back(command);
-    for (size_t i = 0; i < count; ++i) {
-        frame.push_back(payload[i]);
+    if (count > 0) {
+        frame.insert(frame.end(), payload, payload + count);
     }
+    return frame;
+}
+
+std::vector<uint8_t> BuildTuFrame(uint8_t command, const uint8_t* payload, size_t count) {
+    std::vector<uint8_t> frame = FrameWithoutChecksum(command, payload, count);
     frame.push_back(TuChecksum(frame.data(), frame.size()));
     return frame;
 }
@@ -30,22 +37,12 @@ std::vector<uint8_t> BuildTuFrame(uint8_t command, uint8_t value) {
     return BuildTuFrame(command, &value, 1);
 }
 
-namespace {
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-}  // namespace
-
 TuStatusInfo TuStatusInfo::Decode(const uint8_t* r) {
     TuStatusInfo s;
-    s.u220 = U16(r + 2);
-    s.u10 = U16(r + 4);
-    s.dayl = U16(r + 6);
-    s.u3 = U16(r + 8);
+    s.u220 = GetU16(r + 2);
+    s.u10 = GetU16(r + 4);
+    s.dayl = GetU16(r + 6);
+    s.u3 = GetU16(r + 8);
     s.flags = r[10];
     return s;
 }

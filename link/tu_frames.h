@@ -32,6 +32,9 @@ uint8_t TuChecksum(const uint8_t* bytes, size_t count);
 // 8-bit sum of the bytes.
 uint8_t Sum8(const uint8_t* bytes, size_t count);
 
+// [L, command, payload...] with L counting the checksum still to come.
+std::vector<uint8_t> FrameWithoutChecksum(uint8_t command, const uint8_t* payload, size_t count);
+
 // [L, command, payload..., checksum] with L counting every byte.
 std::vector<uint8_t> BuildTuFrame(uint8_t command, const uint8_t* payload, size_t count);
 inline std::vector<uint8_t> BuildTuFrame(uint8_t command) {

@@ -29,7 +29,6 @@ inline constexpr int kMqttSession = 4;
 
 // Client errors.
 inline constexpr int kMqttErrStart = 1;
-inline constexpr int kMqttErrTooLong = 2;  // kept for the log's sake; no longer raised
 inline constexpr int kMqttErrNoConnack = 3;
 inline constexpr int kMqttErrRead = 4;
 inline constexpr int kMqttErrDisconnected = 5;

@@ -73,7 +73,7 @@ TEST(ClockTest, ScaledClockSleepsAtLeastTheAskedTime) {
     const uint32_t start = clock.Tick();
     clock.Sleep(2000);  // two scaled seconds, about 2 ms of real time
     EXPECT_GE(Elapsed(start, clock.Tick()), 2000u);
-    EXPECT_EQ(PollUntilTimeout(clock, 500) > 0, true);
+    EXPECT_GT(PollUntilTimeout(clock, 500), 0u);
 }
 
 TEST(ClockTest, SteadyClockSleepsAtLeastTheAskedTime) {

@@ -1,6 +1,7 @@
 # Test-time check: no source file below ui/ and app/ includes a Qt header.
 # Run as: cmake -DSOURCE_DIR=<root> -P CheckNoQtIncludes.cmake
-set(layers base config link engine lorawan services sim)
+include(${CMAKE_CURRENT_LIST_DIR}/KalvetLayers.cmake)
+set(layers ${KALVET_QT_FREE_LAYERS})
 set(bad "")
 foreach(layer IN LISTS layers)
     file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")

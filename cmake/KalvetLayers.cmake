@@ -1,5 +1,17 @@
 # Helpers that keep the layer rules of the project.
 
+# The folders below the window, each built as the library kalvet_<folder>:
+# plain C++ and POSIX, no Qt. One list for the link check and the include check.
+set(KALVET_QT_FREE_LAYERS base config link engine lorawan services sim tab_logic)
+
+function(kalvet_check_no_qt_layers)
+    set(targets "")
+    foreach(layer IN LISTS ARGN)
+        list(APPEND targets kalvet_${layer})
+    endforeach()
+    kalvet_check_no_qt(${targets})
+endfunction()
+
 # Fails the configure step when one of the given targets links Qt, directly or
 # through any library it links.
 function(kalvet_check_no_qt)

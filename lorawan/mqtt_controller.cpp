@@ -10,8 +10,12 @@ namespace lorawan {
 namespace k = config::settings;
 
 MqttController::MqttController(config::TFastIniFile& settings, std::string data_folder, View* view,
-                               base::MainThreadQueue& queue)
-    : settings_(settings), data_folder_(std::move(data_folder)), view_(view), queue_(queue) {}
+                               base::Clock& clock, base::MainThreadQueue& queue)
+    : settings_(settings),
+      data_folder_(std::move(data_folder)),
+      view_(view),
+      clock_(clock),
+      queue_(queue) {}
 
 MqttController::~MqttController() {
     StopMqtt();
@@ -50,7 +54,7 @@ void MqttController::StartMqtt() {
     const std::string host = config::ReadSetting(settings_, k::Server);
     const auto port =
         static_cast<uint16_t>(base::TextToInt(config::ReadSetting(settings_, k::Port)));
-    worker_ = std::make_unique<TThreadMQTT>(host, port, this, base::SystemClock(), queue_);
+    worker_ = std::make_unique<TThreadMQTT>(host, port, this, clock_, queue_);
     if (config::ReadSetting(settings_, k::LogMQTT)) {
         worker_->OpenLog(data_folder_ + "MQTT.log");
     }

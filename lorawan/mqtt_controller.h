@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/clock.h"
 #include "base/main_thread_queue.h"
 #include "config/fast_ini_file.h"
 #include "lorawan/thread_mqtt.h"
@@ -36,6 +37,7 @@ class MqttController : public MqttEvents {
     using UplinkSink = std::function<bool(int32_t sn, int rssi, double snr)>;
 
     MqttController(config::TFastIniFile& settings, std::string data_folder, View* view = nullptr,
+                   base::Clock& clock = base::SystemClock(),
                    base::MainThreadQueue& queue = base::MainQueue());
     ~MqttController() override;
 
@@ -70,6 +72,7 @@ class MqttController : public MqttEvents {
     config::TFastIniFile& settings_;
     std::string data_folder_;
     View* view_;
+    base::Clock& clock_;
     base::MainThreadQueue& queue_;
     UplinkSink sink_;
     std::unique_ptr<TThreadMQTT> worker_;

@@ -12,6 +12,7 @@
 #include "config/data_folder.h"
 #include "config/settings.h"
 #include "services/program_version.h"
+#include "ui/modal_answers.h"
 
 namespace ui {
 namespace {
@@ -189,21 +190,24 @@ TFormParol::TFormParol(QWidget* owner, const QString& password) : QDialog(owner)
 }
 
 void ShowInfo(QWidget* owner, const QString& text, const QString& caption) {
-    TFormMessage(owner, text, caption, false).exec();
+    TFormMessage message(owner, text, caption, false);
+    ExecModal(message);
 }
 
 void ShowError(QWidget* owner, const QString& text, const QString& caption) {
-    TFormMessage(owner, text, caption, true).exec();
+    TFormMessage message(owner, text, caption, true);
+    ExecModal(message);
 }
 
 bool AskYesNo(QWidget* owner, const QString& question, const QString& caption) {
-    return TFormOkDialog(owner, question, caption).exec() == QDialog::Accepted;
+    TFormOkDialog dialog(owner, question, caption);
+    return ExecModal(dialog) == QDialog::Accepted;
 }
 
 bool InputText(QWidget* owner, const QString& caption, const QString& prompt, QString& text,
                QChar mask) {
     TFormInpText dialog(owner, caption, prompt, text, mask);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (ExecModal(dialog) != QDialog::Accepted) {
         return false;
     }
     text = dialog.Entry()->text();

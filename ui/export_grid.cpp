@@ -9,6 +9,7 @@
 
 #include "base/text_helpers.h"
 #include "config/replace_file.h"
+#include "ui/modal_answers.h"
 
 namespace ui {
 
@@ -37,9 +38,9 @@ bool WriteGridExport(const std::string& path, const std::vector<std::vector<std:
 }
 
 void ExportGrid(QWidget* owner, const QTableWidget& grid, bool csv) {
-    const QString name = QFileDialog::getSaveFileName(
+    const QString name = AskSaveFileName(
         owner, csv ? "Экспорт данных в CSV файл" : "Экспорт данных в текстовый файл",
-        QDir::currentPath(), csv ? "Файл экспорта (*.csv)" : "Текстовый файл (*.txt)", nullptr,
+        QDir::currentPath(), csv ? "Файл экспорта (*.csv)" : "Текстовый файл (*.txt)",
         QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) {
         return;

@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
-#include <QSplitter>
-#include <QTableWidget>
 #include <QUrl>
 #include <algorithm>
 
@@ -22,7 +20,9 @@
 #include "ui/form_setup.h"
 #include "ui/form_upgrade.h"
 #include "ui/main_queue_bridge.h"
+#include "ui/modal_answers.h"
 #include "ui/pictures.h"
+#include "ui/qt_text.h"
 #include "ui/skins.h"
 #include "ui_form_tu_qor.h"
 
@@ -34,16 +34,12 @@ using config::WriteSetting;
 
 namespace {
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 constexpr int kDebugLines = 500;
 
 }  // namespace
 
-TFormTuQor::TFormTuQor(QWidget* parent)
-    : QMainWindow(parent), ui_(std::make_unique<Ui::FormTuQor>()) {
+TFormTuQor::TFormTuQor(QWidget* parent, WorkerParts parts)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::FormTuQor>()), parts_(std::move(parts)) {
     InstallMainQueueBridge();
     config::DataFolder = config::GetDataFolder("Kalvet");
     ui_->setupUi(this);
@@ -60,7 +56,10 @@ TFormTuQor::TFormTuQor(QWidget* parent)
         }
     }
     ui_->ImageLed->setPixmap(LedPicture(0));
-    BuildTestTab();
+    ui_->ImageLed->setProperty("image", 0);
+    ui_->TabSheetTest->Attach(*this);
+    ui_->TabSheetManul->Attach(*this);
+    ui_->TabSheetSched->Attach(*this);
     ui_->ListBoxDebug->addAction(ui_->pmStopDebug);
     ui_->mBarCode->setEnabled(false);     // label printing comes with the label windows
     ui_->ButtonPrint->setEnabled(false);  // likewise
@@ -77,7 +76,8 @@ TFormTuQor::TFormTuQor(QWidget* parent)
     connect(ui_->mOk, &QAction::triggered, this, [this] { OpenArchive("Ok.csv"); });
     connect(ui_->mErrors, &QAction::triggered, this, [this] { OpenArchive("Error.csv"); });
     connect(ui_->ButtonMqtt, &QToolButton::clicked, this, [this] { ButtonMqttClick(); });
-    connect(ui_->ButtonStartTest, &QPushButton::clicked, this, [this] { ButtonStartTestClick(); });
+    connect(ui_->ButtonStartTest, &QPushButton::clicked, this,
+            [this] { ui_->TabSheetTest->ButtonStartTestClick(); });
     // Ctrl+Shift+S shows the hidden serial-number item for the rest of the run.
     auto* hot_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
     connect(hot_key, &QShortcut::activated, this, [this] { ui_->mGetSerNum->setVisible(true); });
@@ -101,24 +101,17 @@ void TFormTuQor::FormCreate() {
     const bool debug_panel = ReadSetting(ini, k::PanelDebug);
     ui_->mPanelDebug->setChecked(debug_panel);
     ui_->PanelDebug->setVisible(debug_panel);
-    config::GridColumns columns{"StringGrid1", {}};
-    for (int c = 0; c < 4; ++c) {
-        columns.widths.push_back(grid_->columnWidth(c));
-    }
-    ini.ReadGridColWidths("StringGrid", columns);
-    for (int c = 0; c < 4; ++c) {
-        grid_->setColumnWidth(c, columns.widths[static_cast<size_t>(c)]);
-    }
-    const int inf_width = ReadSetting(ini, k::PanelInfWidth);
-    splitter_test_->setSizes({std::max(width() - inf_width, 100), inf_width});
+    ui_->TabSheetTest->RestoreLayout(ini, width());
     const int debug_width = ReadSetting(ini, k::PanelDebugWidth);
     ui_->Splitter1->setSizes({std::max(width() - debug_width, 100), debug_width});
     RestartBusThread();
-    ui_->LabelSched->clear();
+    ui_->TabSheetSched->ClearStatus();
     const bool manual = ReadSetting(ini, k::Manul);
     ui_->mTabSheetManul->setChecked(manual);
     ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabSheetManul), manual);
-    mqtt_ = std::make_unique<lorawan::MqttController>(ini, config::DataFolder, this);
+    mqtt_ = std::make_unique<lorawan::MqttController>(
+        ini, config::DataFolder, this,
+        parts_.mqtt_clock != nullptr ? *parts_.mqtt_clock : base::SystemClock());
     mqtt_->SetUplinkSink([this](int32_t sn, int rssi, double snr) {
         return worker_ && worker_->OfferUplink(sn, rssi, snr);
     });
@@ -171,15 +164,7 @@ void TFormTuQor::FormClose() {
             WriteSetting(ini, k::PanelDebugWidth, sizes[1]);
         }
         const QRect g = geometry();
-        const QList<int> test_sizes = splitter_test_->sizes();
-        if (test_sizes.size() == 2 && test_sizes[1] > 0) {
-            WriteSetting(ini, k::PanelInfWidth, test_sizes[1]);
-        }
-        config::GridColumns columns{"StringGrid1", {}};
-        for (int c = 0; c < 4; ++c) {
-            columns.widths.push_back(grid_->columnWidth(c));
-        }
-        ini.WriteGridColWidths("StringGrid", columns);
+        ui_->TabSheetTest->SaveLayout(ini);
         config::SaveFormPlacement(
             config::FormGeometry{"FormTuQor", g.x(), g.y(), g.width(), g.height()});
         WriteSetting(ini, k::SkinName, CurrentSkin().toStdString());
@@ -198,13 +183,19 @@ void TFormTuQor::RestartBusThread() {
     cfg.timeout = static_cast<uint32_t>(k::TimeOut.Clamp(ReadSetting(ini, k::TimeOut)));
     cfg.debug = debug_flag_;
     cfg.data_folder = config::DataFolder;
-    worker_ = std::make_unique<engine::TBusTuThread>(cfg, nullptr, base::SystemClock(), this);
+    worker_ = std::make_unique<engine::TBusTuThread>(
+        cfg, parts_.port ? parts_.port() : nullptr,
+        parts_.clock != nullptr ? *parts_.clock : base::SystemClock(), this);
     worker_->sn_attempts = ReadSetting(ini, k::SerNumAtt);
     worker_->sn_timeout_s = ReadSetting(ini, k::SerNumTimeout);
     worker_->settings = engine::LoadTestSettings(ini);
-    worker_->serial_numbers = services::SerialNumbersFrom(ReadSetting(ini, k::SerNumHost));
+    const std::string host = ReadSetting(ini, k::SerNumHost);
+    worker_->serial_numbers =
+        parts_.serial_numbers ? parts_.serial_numbers(host) : services::SerialNumbersFrom(host);
+    if (parts_.started) {
+        parts_.started(*worker_);
+    }
     worker_->Start();
-    ++bus_thread_starts_;
 }
 
 void TFormTuQor::StopBusThread() {
@@ -233,8 +224,28 @@ void TFormTuQor::ButtonMqttClick() {
     }
 }
 
-QString TFormTuQor::StatusPanel(int index) const {
-    return panels_[index]->text();
+bool TFormTuQor::Connected() {
+    return worker_ && worker_->state.load() > engine::kStateWaitingTu;
+}
+
+config::TFastIniFile& TFormTuQor::Settings() {
+    return *config::SettingsIni;
+}
+
+void TFormTuQor::SetStatusText(int panel, const QString& text) {
+    panels_[panel]->setText(text);
+}
+
+void TFormTuQor::EnableStart(bool on) {
+    ui_->ButtonStartTest->setEnabled(on);
+}
+
+bool TFormTuQor::IsCurrentTab(const QWidget* tab) {
+    return ui_->PageControl1->currentWidget() == tab;
+}
+
+TabPage* TFormTuQor::CurrentTab() {
+    return static_cast<TabPage*>(ui_->PageControl1->currentWidget());
 }
 
 void TFormTuQor::AddDebugLine(const QString& text) {
@@ -249,18 +260,18 @@ void TFormTuQor::AddDebugLine(const QString& text) {
 }
 
 void TFormTuQor::UpdateControls() {
-    const int state = worker_ ? worker_->state.load() : 0;
-    const bool connected = worker_ && state > engine::kStateWaitingTu;
-    ui_->ButtonStartTest->setEnabled(connected && state != engine::kStateTesting);
-    button_break_->setEnabled(worker_ && state == engine::kStateTesting);
+    ui_->ButtonStartTest->setEnabled(Connected() && worker_->state.load() != engine::kStateTesting);
+    ui_->TabSheetTest->UpdateControls();
+    ui_->TabSheetManul->UpdateControls();
+    ui_->TabSheetSched->UpdateControls();
 }
 
 void TFormTuQor::Timer1Timer() {
-    QWidget* tab = ui_->PageControl1->currentWidget();
-    if ((tab == ui_->TabSheetTest || tab == ui_->TabSheetManul) && worker_ &&
-        worker_->state.load() > engine::kStateWaitingTu) {
+    TabPage* tab = CurrentTab();
+    if (tab->PollsTuStatus() && Connected()) {
         worker_->QueueTuCommand('S', 0, nullptr);
     }
+    tab->TimerTick();
     UpdateControls();
 }
 
@@ -269,7 +280,7 @@ void TFormTuQor::mSetupClick() {
         return;
     }
     TFormSetup setup(this, *config::SettingsIni, debug_flag_);
-    setup.exec();
+    ExecModal(setup);
     if (setup.ConnectionChanged()) {
         RestartBusThread();
     }
@@ -297,7 +308,8 @@ void TFormTuQor::mGetSerNumClick() {
 }
 
 void TFormTuQor::mAboutClick() {
-    TFormAbout(this).exec();
+    TFormAbout about(this);
+    ExecModal(about);
 }
 
 void TFormTuQor::OpenArchive(const char* file_name) {
@@ -313,7 +325,8 @@ bool TFormTuQor::CheckSetupPassword() {
     if (password.empty()) {
         return true;  // not marked accepted: a password set later is asked for
     }
-    if (TFormParol(this, Q(password)).exec() == QDialog::Accepted) {
+    TFormParol prompt(this, Q(password));
+    if (ExecModal(prompt) == QDialog::Accepted) {
         password_accepted_ = true;
         return true;
     }
@@ -333,8 +346,8 @@ void TFormTuQor::OnDebugLine(engine::TBusTuThread& t) {
 }
 
 void TFormTuQor::OnLedImage(engine::TBusTuThread& t) {
-    led_image_ = t.led_image;
     ui_->ImageLed->setPixmap(LedPicture(t.led_image));
+    ui_->ImageLed->setProperty("image", t.led_image);
     UpdateControls();
 }
 
@@ -353,6 +366,52 @@ void TFormTuQor::OnIdentityCleared(engine::TBusTuThread&) {
 void TFormTuQor::OnJobResult(engine::TBusTuThread& t) {
     panels_[1]->setText((t.job_result ? "OK: " : "Ошибка: ") +
                         QString(QChar(t.current_job.letter)));
+    ui_->TabSheetManul->OnJobResult(t);
+}
+
+void TFormTuQor::OnTuStatus(engine::TBusTuThread& t) {
+    ui_->TabSheetTest->OnTuStatus(t);
+    ui_->TabSheetManul->OnTuStatus(t);
+}
+
+void TFormTuQor::OnActionText(engine::TBusTuThread& t) {
+    ui_->TabSheetTest->OnActionText(t);
+}
+
+void TFormTuQor::OnStepRunning(engine::TBusTuThread& t) {
+    ui_->TabSheetTest->OnStepRunning(t);
+}
+
+void TFormTuQor::OnStepPassed(engine::TBusTuThread& t) {
+    ui_->TabSheetTest->OnStepPassed(t);
+}
+
+void TFormTuQor::OnStepFailed(engine::TBusTuThread& t) {
+    ui_->TabSheetTest->OnStepFailed(t);
+}
+
+void TFormTuQor::OnTestPassed(engine::TBusTuThread& t) {
+    ui_->TabSheetTest->OnTestPassed(t);
+}
+
+void TFormTuQor::OnDayRead(engine::TBusTuThread& t) {
+    ui_->TabSheetSched->OnDayRead(t);
+}
+
+void TFormTuQor::OnDaysRead(engine::TBusTuThread& t) {
+    ui_->TabSheetSched->OnDaysRead(t);
+}
+
+void TFormTuQor::OnDayWritten(engine::TBusTuThread& t) {
+    ui_->TabSheetSched->OnDayWritten(t);
+}
+
+void TFormTuQor::OnDaysWritten(engine::TBusTuThread& t) {
+    ui_->TabSheetSched->OnDaysWritten(t);
+}
+
+void TFormTuQor::OnChecksumRead(engine::TBusTuThread& t) {
+    ui_->TabSheetSched->OnChecksumRead(t);
 }
 
 void TFormTuQor::MqttButtonChanged(int image, const std::string& hint) {

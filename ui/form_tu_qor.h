@@ -7,11 +7,10 @@
 #include "engine/bus_tu_events.h"
 #include "engine/bus_tu_thread.h"
 #include "lorawan/mqtt_controller.h"
+#include "ui/tab_host.h"
+#include "ui/worker_parts.h"
 
 class QLabel;
-class QPushButton;
-class QSplitter;
-class QTableWidget;
 
 namespace Ui {
 class FormTuQor;
@@ -19,16 +18,20 @@ class FormTuQor;
 
 namespace ui {
 
-// The main window: owns the settings store, the test worker and the MQTT
-// connection; shows the worker's state (LED, identity, status bar, debug
-// list) and forwards the operator's actions.
+class TabPage;
+
+// The main window frame: menus, top bar, status bar, debug list, the 200 ms
+// timer, the settings password gate, and the lifecycle of the test worker
+// and the MQTT connection. The tabs are their own classes; each worker
+// notification goes to the tab that owns it.
 class TFormTuQor : public QMainWindow,
                    public engine::BusTuEvents,
-                   public lorawan::MqttController::View {
+                   public lorawan::MqttController::View,
+                   public TabHost {
     Q_OBJECT
 
   public:
-    explicit TFormTuQor(QWidget* parent = nullptr);
+    explicit TFormTuQor(QWidget* parent = nullptr, WorkerParts parts = {});
     ~TFormTuQor() override;
 
     void RestartBusThread();
@@ -39,13 +42,13 @@ class TFormTuQor : public QMainWindow,
     void StartMqtt();
     void StopMqtt();
 
-    engine::TBusTuThread* Worker() { return worker_.get(); }
-    // How many workers this window has started (each RestartBusThread).
-    int BusThreadStarts() const { return bus_thread_starts_; }
-    lorawan::MqttController* Mqtt() { return mqtt_.get(); }
-    int LedImage() const { return led_image_; }
-    QString StatusPanel(int index) const;
-    Ui::FormTuQor* Form() { return ui_.get(); }
+    // TabHost.
+    engine::TBusTuThread* Worker() override { return worker_.get(); }
+    bool Connected() override;
+    config::TFastIniFile& Settings() override;
+    void SetStatusText(int panel, const QString& text) override;
+    void EnableStart(bool on) override;
+    bool IsCurrentTab(const QWidget* tab) override;
 
     // Worker notifications (main thread).
     void OnStatusPanel0(engine::TBusTuThread& t) override;
@@ -61,15 +64,11 @@ class TFormTuQor : public QMainWindow,
     void OnStepPassed(engine::TBusTuThread& t) override;
     void OnStepFailed(engine::TBusTuThread& t) override;
     void OnTestPassed(engine::TBusTuThread& t) override;
-
-    // The Test tab.
-    void ClearTestGrid();
-    void ButtonStartTestClick();
-    void ButtonBreakTestClick();
-    QTableWidget* StringGrid1() const { return grid_; }
-    QLabel* PanelResult() const { return panel_result_; }
-    QLabel* PanelAction() const { return panel_action_; }
-    QPushButton* ButtonBreakTest() const { return button_break_; }
+    void OnDayRead(engine::TBusTuThread& t) override;
+    void OnDaysRead(engine::TBusTuThread& t) override;
+    void OnDayWritten(engine::TBusTuThread& t) override;
+    void OnDaysWritten(engine::TBusTuThread& t) override;
+    void OnChecksumRead(engine::TBusTuThread& t) override;
 
     // MQTT button and status panel 2.
     void MqttButtonChanged(int image, const std::string& hint) override;
@@ -80,8 +79,7 @@ class TFormTuQor : public QMainWindow,
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void BuildTestTab();
-    void SelectRow(int row);
+    TabPage* CurrentTab();
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -95,13 +93,8 @@ class TFormTuQor : public QMainWindow,
     void ButtonMqttClick();
 
     std::unique_ptr<Ui::FormTuQor> ui_;
+    WorkerParts parts_;
     QLabel* panels_[3] = {};
-    QTableWidget* grid_ = nullptr;
-    QSplitter* splitter_test_ = nullptr;
-    QWidget* panel_inf_ = nullptr;
-    QLabel* panel_action_ = nullptr;
-    QLabel* panel_result_ = nullptr;
-    QPushButton* button_break_ = nullptr;
     QTimer timer1_;
     std::unique_ptr<engine::TBusTuThread> worker_;
     std::unique_ptr<lorawan::MqttController> mqtt_;
@@ -109,8 +102,6 @@ class TFormTuQor : public QMainWindow,
     bool debug_flag_ = false;  // the Debug setting as the worker gets it
     bool shown_ = false;
     bool closed_ = false;
-    int led_image_ = 0;
-    int bus_thread_starts_ = 0;
 };
 
 }  // namespace ui

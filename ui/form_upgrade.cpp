@@ -12,13 +12,11 @@
 #include "config/data_folder.h"
 #include "services/http_get.h"
 #include "ui/dialogs.h"
+#include "ui/modal_answers.h"
+#include "ui/qt_text.h"
 
 namespace ui {
 namespace {
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // The eleven tree icons: 0 a release, 1..10 the change markers + * - @ ! . # $ % ^.
 QIcon TreeIcon(int index) {
@@ -186,7 +184,7 @@ void CheckForUpdate(QWidget* owner, const std::string& host, std::function<void(
             ShowInfo(owner, "Обновление не требуется...", "Сообщение");
             return;
         }
-        const bool upgrade = window.exec() == QDialog::Accepted;
+        const bool upgrade = ExecModal(window) == QDialog::Accepted;
         newest = window.Newest();
         if (!upgrade) {
             return;

@@ -68,10 +68,15 @@ TEST(ThreadTest, InlineCallsRunOnTheWorker) {
 
 TEST(ThreadTest, ClosedQueueSkipsCallsAndReleasesWaiters) {
     MainThreadQueue queue;
+    std::atomic<bool> queued{false};
+    queue.SetWaker([&] { queued = true; });
     Notifier worker(queue);
     worker.Start();
     // Nobody drains: the worker waits in its first call until the queue closes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int k = 0; k < 5000 && !queued.load(); ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(queued.load());
     EXPECT_EQ(worker.served.load(), 0);
     queue.Close();
     worker.Terminate();

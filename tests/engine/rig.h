@@ -13,41 +13,10 @@
 #include "engine/bus_tu_thread.h"
 #include "sim/bench_model.h"
 #include "sim/sim_com.h"
+#include "support/fake_ser_num_server.h"
+#include "support/trigger_clock.h"
 
 namespace testing_support {
-
-// A virtual clock that can run an action once its time has come (checked
-// after every sleep), so a test can raise a stop inside a given wait.
-class TriggerClock : public base::Clock {
-  public:
-    explicit TriggerClock(uint32_t start) : inner_(start) {}
-    uint32_t Tick() override { return inner_.Tick(); }
-    void Sleep(uint32_t ms) override {
-        inner_.Sleep(ms);
-        std::function<void()> due;
-        {
-            std::lock_guard lock(mutex_);
-            if (action_ && base::Elapsed(at_, inner_.Tick()) < 0x80000000u) {
-                due.swap(action_);
-            }
-        }
-        if (due) {
-            due();
-        }
-    }
-    // Runs action at the first sleep that ends at or after tick.
-    void At(uint32_t tick, std::function<void()> action) {
-        std::lock_guard lock(mutex_);
-        at_ = tick;
-        action_ = std::move(action);
-    }
-
-  private:
-    base::VirtualClock inner_;
-    std::mutex mutex_;
-    uint32_t at_ = 0;
-    std::function<void()> action_;
-};
 
 // Records every notification as a line of text; a hook may act on them
 // (it runs on the worker thread, which waits meanwhile).
@@ -137,50 +106,6 @@ class Recorder : public engine::BusTuEvents {
 
     std::mutex mutex_;
     std::vector<std::string> events_;
-};
-
-// A serial-number server with scripted answers.
-class FakeServer {
-  public:
-    struct Answer {
-        bool ok;
-        std::string line;
-        std::string error;
-    };
-
-    // The last answer repeats.
-    std::vector<Answer> answers = {{true, "12345", ""}};
-    int calls = 0;
-    std::string fio;
-    int stand = -1;
-    uint32_t timeout = 0;
-
-    engine::SerialNumberFactory Factory() {
-        return [this] { return std::make_unique<ScriptedRequest>(*this); };
-    }
-
-  private:
-    class ScriptedRequest : public engine::SerialNumberRequest {
-      public:
-        explicit ScriptedRequest(FakeServer& s) : s_(s) {}
-        bool Request(const std::string& fio, int stand, uint32_t timeout_ms) override {
-            s_.fio = fio;
-            s_.stand = stand;
-            s_.timeout = timeout_ms;
-            const Answer& a = s_.answers[std::min<size_t>(s_.calls, s_.answers.size() - 1)];
-            ++s_.calls;
-            line_ = a.line;
-            error_ = a.error;
-            return a.ok;
-        }
-        std::string AnswerLine() const override { return line_; }
-        std::string ErrorText() const override { return error_; }
-
-      private:
-        FakeServer& s_;
-        std::string line_;
-        std::string error_;
-    };
 };
 
 // The worker on the in-process bench, virtual time, notifications inline.

@@ -74,7 +74,7 @@ TEST(EndToEndTest, UplinkThroughTheBrokerPassesTheTransmitterStep) {
     engine::TBusTuThread thread(config, nullptr, base::SystemClock(), &events, queue);
     thread.serial_numbers = [] { return std::make_unique<Server>(); };
 
-    MqttController controller(ini, dir.Path() + "/", nullptr, queue);
+    MqttController controller(ini, dir.Path() + "/", nullptr, base::SystemClock(), queue);
     int handed = 0;
     int taken = 0;
     controller.SetUplinkSink([&](int32_t sn, int rssi, double snr) {

@@ -30,7 +30,8 @@ struct Station {
         ini.WriteString("SETUP", "Login", "station");
         ini.WriteString("SETUP", "PasswordMQTT", password);
         ini.WriteString("SETUP", "ApplicationID", "5");
-        controller = std::make_unique<MqttController>(ini, dir.Path() + "/", nullptr, queue);
+        controller = std::make_unique<MqttController>(ini, dir.Path() + "/", nullptr,
+                                                      base::SystemClock(), queue);
         controller->SetUplinkSink([this](int32_t sn, int rssi, double snr) {
             handed.push_back(std::to_string(sn) + " " + std::to_string(rssi) + " " +
                              std::to_string(static_cast<int>(snr * 10)));

@@ -10,18 +10,14 @@
 #include "config/temp_dir.h"
 #include "services/program_version.h"
 #include "ui/dialogs.h"
+#include "ui/modal_answers.h"
 #include "ui/skins.h"
 
 namespace {
 
-// Runs action on the modal dialog that the next exec() opens.
+// The next modal window of the program gets action.
 void OnNextModal(std::function<void(QDialog*)> action) {
-    QTimer::singleShot(0, [action] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog != nullptr) {
-            action(dialog);
-        }
-    });
+    ui::AnswerNextModal([action](QDialog& d) { action(&d); });
 }
 
 }  // namespace

@@ -11,6 +11,23 @@
 #include "config/temp_dir.h"
 #include "ui/form_setup.h"
 
+namespace {
+
+template <typename T>
+T* Find(QWidget& dialog, const std::string& name) {
+    T* child = dialog.findChild<T*>(QString::fromStdString(name));
+    if (child == nullptr) {
+        qFatal("no control %s", name.c_str());
+    }
+    return child;
+}
+
+QLineEdit* Edit(QWidget& dialog, const std::string& key) {
+    return Find<QLineEdit>(dialog, "Edit" + key);
+}
+
+}  // namespace
+
 class FormSetupTest : public QObject {
     Q_OBJECT
 
@@ -28,19 +45,20 @@ class FormSetupTest : public QObject {
         bool debug = false;
         {
             ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
-            QCOMPARE(setup.Tabs()->count(), 7);
+            auto* tabs = Find<QTabWidget>(setup, "PageControl1");
+            QCOMPARE(tabs->count(), 7);
             // KALVET_SCREENSHOTS=<folder> keeps a picture of every tab for the docs.
             if (qEnvironmentVariableIsSet("KALVET_SCREENSHOTS")) {
                 setup.show();
-                for (int t = 0; t < setup.Tabs()->count(); ++t) {
-                    setup.Tabs()->setCurrentIndex(t);
+                for (int t = 0; t < tabs->count(); ++t) {
+                    tabs->setCurrentIndex(t);
                     setup.grab().save(qEnvironmentVariable("KALVET_SCREENSHOTS") +
                                       QString("/settings-tab-%1.png").arg(t + 1));
                 }
-                setup.Tabs()->setCurrentIndex(0);
+                tabs->setCurrentIndex(0);
             }
-            QCOMPARE(setup.Edit("Lev1Min")->text(), QString("128"));
-            QCOMPARE(setup.Edit("OUI3")->text(), QString("03"));
+            QCOMPARE(Edit(setup, "Lev1Min")->text(), QString("128"));
+            QCOMPARE(Edit(setup, "OUI3")->text(), QString("03"));
             setup.reject();  // closing any way writes
         }
         const std::string ini = Saved();
@@ -76,14 +94,14 @@ class FormSetupTest : public QObject {
             bool debug = false;
             {
                 ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
-                setup.Edit(c.key)->setText(c.typed);
+                Edit(setup, c.key)->setText(c.typed);
                 setup.accept();
             }
             QVERIFY2(Saved().find(std::string(c.stored) + "\r\n") != std::string::npos, c.stored);
         }
         bool debug = false;
         ui::TFormSetup again(nullptr, *config::SettingsIni, debug);
-        QCOMPARE(again.Edit("OUI2")->text(), QString("A5"));
+        QCOMPARE(Edit(again, "OUI2")->text(), QString("A5"));
         again.reject();
     }
 
@@ -93,10 +111,10 @@ class FormSetupTest : public QObject {
         config::SettingsIni->Save();
         bool debug = false;
         ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
-        QCOMPARE(setup.TimeOutBox()->value(), 50);
+        QCOMPARE(Find<QSpinBox>(setup, "UpDownTimeOut")->value(), 50);
         QVERIFY(!setup.ConnectionChanged());
-        setup.Check("Debug")->setChecked(true);
-        setup.Edit("Password")->setText("  secret  ");
+        Find<QCheckBox>(setup, "CheckBoxDebug")->setChecked(true);
+        Edit(setup, "Password")->setText("  secret  ");
         setup.ApplyConnection();
         QVERIFY(setup.ConnectionChanged());
         QVERIFY(debug);
@@ -106,7 +124,7 @@ class FormSetupTest : public QObject {
         QVERIFY(ini.find("ComDevice=/dev/pts/77\r\n") != std::string::npos);
         QCOMPARE(QString::fromStdString(config::SettingsIni->ReadString("SETUP", "Password", "")),
                  QString("secret"));
-        setup.Edit("Password")->clear();
+        Edit(setup, "Password")->clear();
         setup.ApplyConnection();
         QCOMPARE(QString::fromStdString(config::SettingsIni->ReadString("SETUP", "Password", "x")),
                  QString(""));

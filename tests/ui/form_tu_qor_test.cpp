@@ -1,24 +1,25 @@
-// The main window under the offscreen platform, against kalvet-bench on a
-// pseudo-terminal and a real mosquitto broker.
+// The main window frame under the offscreen platform: start-up and shutdown
+// against kalvet-bench on a pseudo-terminal and a real mosquitto broker; the
+// debug list; the password gate and the worker restart on the in-process bench.
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
-#include "ui/dialogs.h"
-#include "ui/form_setup.h"
-
 #include "config/temp_dir.h"
 #include "support/bench_process.h"
+#include "support/event_wait.h"
+#include "support/in_process_station.h"
 #include "support/mosquitto_process.h"
+#include "ui/dialogs.h"
+#include "ui/form_setup.h"
 #include "ui/form_tu_qor.h"
-#include "ui_form_tu_qor.h"
+#include "ui/modal_answers.h"
 
 class FormTuQorTest : public QObject {
     Q_OBJECT
@@ -26,22 +27,29 @@ class FormTuQorTest : public QObject {
   private slots:
     void StationComesUpAndClosesInOrder();
     void DebugListLimitAndStop();
-    void PasswordGateAndConnectionRestart();
+    void WrongPasswordOpensNothing();
+    void PasswordOpensSettingsOncePerRun();
+    void ConnectionChangeRestartsTheWorker();
+    void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
 namespace {
 
-// Runs action on the next modal dialog of type T, once it is open.
 template <typename T>
-void OnModal(std::function<void(T*)> action, int tries = 300) {
-    QTimer::singleShot(10, [action, tries] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog != nullptr) {
-            action(dialog);
-        } else if (tries > 0) {
-            OnModal<T>(action, tries - 1);
-        }
-    });
+T* Find(QWidget& window, const char* name) {
+    T* child = window.findChild<T*>(name);
+    if (child == nullptr) {
+        qFatal("no control %s", name);
+    }
+    return child;
+}
+
+QString Panel(QWidget& w, int index) {
+    return Find<QLabel>(w, QString("StatusPanel%1").arg(index).toUtf8().constData())->text();
+}
+
+int Image(QWidget& w, const char* name) {
+    return Find<QWidget>(w, name)->property("image").toInt();
 }
 
 }  // namespace
@@ -62,22 +70,22 @@ void FormTuQorTest::StationComesUpAndClosesInOrder() {
             "Width=1000\r\nHeight=600\r\n");
     qputenv("KALVET_DATA_DIR", QByteArray::fromStdString(dir.Path()));
     {
-        ui::TFormTuQor window;
-        window.show();
-        QTRY_VERIFY_WITH_TIMEOUT(window.LedImage() == 1, 10000);
-        QCOMPARE(window.Form()->LabelStendNum->text(), QString("12"));
-        QCOMPARE(window.Form()->LabelPO->text(), QString("2.5"));
-        QCOMPARE(window.StatusPanel(1), QString("ТУ подключено ..."));
-        QCOMPARE(window.geometry().width(), 1000);
-        QVERIFY(window.Form()->ButtonStartTest->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(window.Form()->ButtonMqtt->property("image").toInt(), 2, 10000);
-        QCOMPARE(window.Form()->ButtonMqtt->toolTip(),
+        ui::TFormTuQor w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(Image(w, "ImageLed"), 1, 10000);
+        QCOMPARE(Find<QLabel>(w, "LabelStendNum")->text(), QString("12"));
+        QCOMPARE(Find<QLabel>(w, "LabelPO")->text(), QString("2.5"));
+        QCOMPARE(Panel(w, 1), QString("ТУ подключено ..."));
+        QCOMPARE(w.geometry().width(), 1000);
+        QVERIFY(Find<QPushButton>(w, "ButtonStartTest")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(Image(w, "ButtonMqtt"), 2, 10000);
+        QCOMPARE(Find<QToolButton>(w, "ButtonMqtt")->toolTip(),
                  QString("Отключиться от LoraWan сервера ..."));
         // The 200 ms timer keeps the status job going while the Test tab is shown.
-        QTRY_VERIFY_WITH_TIMEOUT(window.Form()->ListBoxDebug->count() > 8, 5000);
-        window.close();
-        QCOMPARE(window.Form()->ButtonMqtt->property("image").toInt(), 0);
-        QCOMPARE(window.StatusPanel(2), QString("MQTT: не подключён"));
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QListWidget>(w, "ListBoxDebug")->count() > 8, 5000);
+        w.close();
+        QCOMPARE(Image(w, "ButtonMqtt"), 0);
+        QCOMPARE(Panel(w, 2), QString("MQTT: не подключён"));
     }
     const std::string ini = testing_support::ReadBytes(dir.File("Kalvet.ini"));
     QVERIFY2(ini.find("[FormTuQor]\r\nLeft=40\r\nTop=30\r\nWidth=1000\r\nHeight=600\r\n") !=
@@ -85,6 +93,8 @@ void FormTuQorTest::StationComesUpAndClosesInOrder() {
              ini.c_str());
     QVERIFY(ini.find("ClientID=Client_") != std::string::npos);
     QVERIFY(ini.find("PanelDebugWidth=") != std::string::npos);
+    QVERIFY(ini.find("PanelInfWidth=") != std::string::npos);
+    QVERIFY(ini.find("[StringGrid]\r\nStringGrid1_col1=40\r\n") != std::string::npos);
     QVERIFY(ini.find("[Skin]\r\nSkinName=Ubuntu (internal)\r\n") != std::string::npos);
     qunsetenv("KALVET_DATA_DIR");
 }
@@ -96,76 +106,98 @@ void FormTuQorTest::DebugListLimitAndStop() {
         dir.File("Kalvet.ini"),
         "[SETUP]\r\nComDevice=/dev/kalvet-none\r\nServer=\r\nPanelDebug=1\r\n");
     qputenv("KALVET_DATA_DIR", QByteArray::fromStdString(dir.Path()));
-    ui::TFormTuQor window;
-    window.show();
-    QTRY_COMPARE_WITH_TIMEOUT(window.Worker()->state.load(), int(engine::kStateOpenFailed), 5000);
-    QVERIFY(!window.Form()->ButtonStartTest->isEnabled());
-    QListWidget* list = window.Form()->ListBoxDebug;
-    list->clear();
-    for (int k = 1; k <= 501; ++k) {
-        window.AddDebugLine(QString("line %1").arg(k));
+    {
+        ui::TFormTuQor w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(w.Worker()->state.load(), int(engine::kStateOpenFailed), 5000);
+        QVERIFY(!Find<QPushButton>(w, "ButtonStartTest")->isEnabled());
+        auto* list = Find<QListWidget>(w, "ListBoxDebug");
+        list->clear();
+        for (int k = 1; k <= 501; ++k) {
+            w.AddDebugLine(QString("line %1").arg(k));
+        }
+        QCOMPARE(list->count(), 500);
+        QCOMPARE(list->item(0)->text(), QString("line 2"));
+        QCOMPARE(list->currentRow(), 499);
+        auto* stop = w.findChild<QAction*>("pmStopDebug");
+        stop->setChecked(true);
+        w.AddDebugLine("lost");
+        QCOMPARE(list->item(499)->text(), QString("line 501"));
+        stop->setChecked(false);
+        w.findChild<QAction*>("mPanelDebug")->trigger();  // hides the panel
+        w.AddDebugLine("lost too");
+        QCOMPARE(list->item(499)->text(), QString("line 501"));
+        w.close();
     }
-    QCOMPARE(list->count(), 500);
-    QCOMPARE(list->item(0)->text(), QString("line 2"));
-    QCOMPARE(list->currentRow(), 499);
-    window.Form()->pmStopDebug->setChecked(true);
-    window.AddDebugLine("lost");
-    QCOMPARE(list->item(499)->text(), QString("line 501"));
-    window.Form()->pmStopDebug->setChecked(false);
-    window.Form()->mPanelDebug->trigger();  // hides the panel
-    window.AddDebugLine("lost too");
-    QCOMPARE(list->item(499)->text(), QString("line 501"));
-    window.close();
     qunsetenv("KALVET_DATA_DIR");
     QVERIFY(testing_support::ReadBytes(dir.File("Kalvet.ini")).find("PanelDebug=0") !=
             std::string::npos);
 }
 
-void FormTuQorTest::PasswordGateAndConnectionRestart() {
-    testing_support::TempDir dir;
-    testing_support::WriteBytes(
-        dir.File("Kalvet.ini"),
-        "[SETUP]\r\nComDevice=/dev/kalvet-none\r\nServer=\r\nPassword=Abc\r\n");
-    qputenv("KALVET_DATA_DIR", QByteArray::fromStdString(dir.Path()));
-    ui::TFormTuQor window;
-    window.show();
-    QCOMPARE(window.BusThreadStarts(), 1);
-
-    // A wrong password keeps the prompt open; Escape cancels: no dialog.
-    bool setup_opened = false;
-    OnModal<ui::TFormParol>([](ui::TFormParol* prompt) {
+void FormTuQorTest::WrongPasswordOpensNothing() {
+    testing_support::InProcessStation station("Password=Abc\r\n");
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    bool prompt_seen = false;
+    // A wrong text keeps the prompt open; Escape cancels: no settings dialog.
+    ui::AnswerNextModal([&prompt_seen](QDialog& d) {
+        auto* prompt = qobject_cast<ui::TFormParol*>(&d);
+        QVERIFY(prompt != nullptr);
+        prompt_seen = true;
         QTest::keyClicks(prompt->Entry(), "abc");
         QVERIFY(prompt->isVisible());
         QTest::keyClick(prompt, Qt::Key_Escape);
     });
-    window.Form()->mSetup->trigger();
-    QCOMPARE(window.BusThreadStarts(), 1);
+    w.findChild<QAction*>("mSetup")->trigger();
+    QVERIFY(prompt_seen);
+    QCOMPARE(station.Starts(), 1);
+}
 
-    // The exact text opens the settings; a connection change restarts the worker.
-    OnModal<ui::TFormParol>([&setup_opened](ui::TFormParol* prompt) {
-        OnModal<ui::TFormSetup>([&setup_opened](ui::TFormSetup* setup) {
-            setup_opened = true;
-            setup->TimeOutBox()->setValue(300);
-            setup->ApplyConnection();
-            setup->accept();
-        });
-        QTest::keyClicks(prompt->Entry(), "Abc");
+void FormTuQorTest::PasswordOpensSettingsOncePerRun() {
+    testing_support::InProcessStation station("Password=Abc\r\n");
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    int settings_seen = 0;
+    ui::AnswerNextModal([](QDialog& d) {
+        QVERIFY(qobject_cast<ui::TFormParol*>(&d) != nullptr);
+        QTest::keyClicks(d.findChild<QLineEdit*>(), "Abc");  // closes at the exact text
     });
-    window.Form()->mSetup->trigger();
-    QVERIFY(setup_opened);
-    QCOMPARE(window.BusThreadStarts(), 2);
-
+    ui::AnswerNextModal([&settings_seen](QDialog& d) {
+        QVERIFY(qobject_cast<ui::TFormSetup*>(&d) != nullptr);
+        ++settings_seen;
+        d.reject();
+    });
+    w.findChild<QAction*>("mSetup")->trigger();
+    QCOMPARE(settings_seen, 1);
     // Asked once per run: the next time the settings open at once.
-    setup_opened = false;
-    OnModal<ui::TFormSetup>([&setup_opened](ui::TFormSetup* s) {
-        setup_opened = true;
-        s->reject();
+    ui::AnswerNextModal([&settings_seen](QDialog& d) {
+        QVERIFY(qobject_cast<ui::TFormSetup*>(&d) != nullptr);
+        ++settings_seen;
+        d.reject();
     });
-    window.Form()->mSetup->trigger();
-    QVERIFY(setup_opened);
-    window.close();
-    qunsetenv("KALVET_DATA_DIR");
-    QVERIFY(testing_support::ReadBytes(dir.File("Kalvet.ini")).find("TimeOut=300") !=
+    w.findChild<QAction*>("mSetup")->trigger();
+    QCOMPARE(settings_seen, 2);
+    QCOMPARE(station.Starts(), 1);  // nothing of the connection changed
+}
+
+void FormTuQorTest::ConnectionChangeRestartsTheWorker() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    QCOMPARE(station.Starts(), 1);
+    ui::AnswerNextModal([](QDialog& d) {
+        auto* setup = qobject_cast<ui::TFormSetup*>(&d);
+        QVERIFY(setup != nullptr);
+        setup->findChild<QSpinBox*>("UpDownTimeOut")->setValue(300);
+        setup->ApplyConnection();
+        setup->accept();
+    });
+    w.findChild<QAction*>("mSetup")->trigger();
+    QCOMPARE(station.Starts(), 2);
+    QVERIFY(testing_support::WaitUntil(
+        [&w] { return w.Worker()->state.load() >= engine::kStateConnected; }, 20000));
+    w.close();
+    QVERIFY(testing_support::ReadBytes(station.Dir().File("Kalvet.ini")).find("TimeOut=300") !=
             std::string::npos);
 }
 

@@ -13,6 +13,7 @@
 #include "sim/bench_http_server.h"
 #include "ui/dialogs.h"
 #include "ui/form_upgrade.h"
+#include "ui/modal_answers.h"
 
 class UpgradeTest : public QObject {
     Q_OBJECT
@@ -44,12 +45,9 @@ class UpgradeTest : public QObject {
         QVERIFY(server.Start());
         server.SetUpdateError(404);
         QString shown;
-        QTimer::singleShot(0, [&shown] {
-            auto* d = qobject_cast<ui::TFormMessage*>(QApplication::activeModalWidget());
-            if (d != nullptr) {
-                shown = d->Panel()->text();
-                d->accept();
-            }
+        ui::AnswerNextModal([&shown](QDialog& d) {
+            shown = qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
+            d.accept();
         });
         ui::CheckForUpdate(nullptr, server.Host(), [] {});
         QCOMPARE(shown, QString("Не удалось получить историю версий...\nHTTP/1.1 404 Not Found"));

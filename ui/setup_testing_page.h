@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/setup_page.h"
+
+namespace ui {
+
+// Tab " Тестирование ": the thresholds of the automatic test.
+class SetupTestingPage : public SetupPage {
+    Q_OBJECT
+  public:
+    SetupTestingPage(QWidget* parent, config::TFastIniFile& ini);
+};
+
+}  // namespace ui

@@ -85,6 +85,12 @@ void TBusTuThread::RequestTest() {
 }
 
 void TBusTuThread::QueueTuCommand(char letter, uint8_t count, const uint8_t* data) {
+    // The status answer is the same however often it is asked: at most one
+    // status job waits, so a window polling during a long run or a silent
+    // test unit leaves no backlog behind.
+    if (IsStatusPoll(letter, count) && status_queued_.exchange(true)) {
+        return;
+    }
     TASK task;
     task.kind = kTaskTuCommand;
     task.letter = letter;
@@ -196,7 +202,12 @@ void TBusTuThread::Execute() {
 
 void TBusTuThread::ServeJobs() {
     TASK task;
-    while (!Terminated() && tasks_.PopTask(task)) {
+    // A lost link ends the pass at once (the jobs stay queued): the worker
+    // reconnects first instead of spending a time-out on every waiting job.
+    while (!Terminated() && !tu_.LinkLost() && tasks_.PopTask(task)) {
+        if (task.kind == kTaskTuCommand && IsStatusPoll(task.letter, task.count)) {
+            status_queued_ = false;
+        }
         switch (task.kind) {
             case kTaskTuCommand:
                 state = kStateTuCommand;

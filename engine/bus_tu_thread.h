@@ -135,6 +135,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     void SetDisplay(const std::string& text, Callback callback);
     void ActionText(const std::string& text);
 
+    static bool IsStatusPoll(char letter, uint8_t count) { return letter == 'S' && count == 0; }
     void QueueJob(int32_t kind, uint16_t first, uint16_t last);
     void ServeJobs();
     // Ends a schedule job: duration, result through the callback.
@@ -185,6 +186,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     tulink::BusDevice bus_;
     std::unique_ptr<config::SERIAL_LOG> bus_log_;
     TASK_LIST tasks_;
+    std::atomic<bool> status_queued_{false};  // a status job waits in the queue
     base::WakeSignal work_;  // raised when a job, a start request or a stop arrives
     uint32_t job_start_tick_ = 0;
 };

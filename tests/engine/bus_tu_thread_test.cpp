@@ -84,6 +84,39 @@ TEST(BusTuThreadTest, LostLinkReconnects) {
     EXPECT_TRUE(rig.events.Saw("identity cleared"));
 }
 
+TEST(BusTuThreadTest, AtMostOneStatusJobWaits) {
+    Rig rig;
+    ASSERT_TRUE(rig.Settle());
+    // A long job keeps the worker busy while the window polls 50 times.
+    rig.thread->QueueScheduleRead(0, 20);
+    for (int k = 0; k < 50; ++k) {
+        rig.thread->QueueTuCommand('S', 0, nullptr);
+    }
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("day read -1"); }));
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateConnected; }));
+    EXPECT_EQ(rig.events.With("status ").size(), 1u);
+    // Once served, the next poll is taken again.
+    rig.thread->QueueTuCommand('S', 0, nullptr);
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.With("status ").size() == 2; }));
+}
+
+TEST(BusTuThreadTest, LostLinkEndsTheServingPassAndKeepsTheJobs) {
+    Rig rig;
+    ASSERT_TRUE(rig.Settle());
+    rig.model.SetFault("tu-silent", true);
+    const uint8_t on = 1;
+    for (int k = 0; k < 10; ++k) {
+        rig.thread->QueueTuCommand('G', 1, &on);
+    }
+    // The first time-out sets the link-lost flag: the worker goes back to
+    // waiting for the test unit instead of timing out nine more jobs.
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("led 2"); }));
+    EXPECT_EQ(rig.events.With("job G").size(), 1u);
+    rig.model.ClearFaults();
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.With("job G ok").size() == 9; }));
+    EXPECT_EQ(rig.events.With("led "), (Lines{"led 0", "led 2", "led 1"}));
+}
+
 TEST(BusTuThreadTest, TimeOutDuringAJobReconnectsAfterIt) {
     Rig rig;
     ASSERT_TRUE(rig.Settle());

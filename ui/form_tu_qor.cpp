@@ -70,9 +70,7 @@ TFormTuQor::TFormTuQor(QWidget* parent, WorkerParts parts)
     connect(ui_->mTabSheetManul, &QAction::triggered, this, [this] { mTabSheetManulClick(); });
     connect(ui_->mGetSerNum, &QAction::triggered, this, [this] { mGetSerNumClick(); });
     connect(ui_->mAbout, &QAction::triggered, this, [this] { mAboutClick(); });
-    connect(ui_->mCheckUpdate, &QAction::triggered, this, [this] {
-        CheckForUpdate(this, ReadSetting(*config::SettingsIni, k::UpdateHost), [this] { close(); });
-    });
+    connect(ui_->mCheckUpdate, &QAction::triggered, this, [this] { mCheckUpdateClick(); });
     connect(ui_->mOk, &QAction::triggered, this, [this] { OpenArchive("Ok.csv"); });
     connect(ui_->mErrors, &QAction::triggered, this, [this] { OpenArchive("Error.csv"); });
     connect(ui_->ButtonMqtt, &QToolButton::clicked, this, [this] { ButtonMqttClick(); });
@@ -299,12 +297,40 @@ void TFormTuQor::mTabSheetManulClick() {
 }
 
 void TFormTuQor::mGetSerNumClick() {
-    services::SERVER_SER_NUM record(ReadSetting(*config::SettingsIni, k::SerNumHost));
-    if (record.Request(ReadSetting(*config::SettingsIni, k::FIO), 1)) {
-        ShowInfo(this, Q(record.answer), "Внимание");
-    } else {
-        ShowError(this, Q(record.ErrorText()), "Ошибка");
-    }
+    // The server may take its whole time-out: ask it off the GUI thread and
+    // show the answer when it arrives.
+    struct Answer {
+        bool ok;
+        std::string text;
+    };
+    const std::string host = ReadSetting(*config::SettingsIni, k::SerNumHost);
+    const std::string fio = ReadSetting(*config::SettingsIni, k::FIO);
+    ui_->mGetSerNum->setEnabled(false);
+    background_.Run<Answer>(
+        [host, fio] {
+            services::SERVER_SER_NUM record(host);
+            const bool ok = record.Request(fio, 1);
+            return Answer{ok, ok ? record.answer : record.ErrorText()};
+        },
+        [this](Answer a) {
+            ui_->mGetSerNum->setEnabled(true);
+            if (a.ok) {
+                ShowInfo(this, Q(a.text), "Внимание");
+            } else {
+                ShowError(this, Q(a.text), "Ошибка");
+            }
+        });
+}
+
+void TFormTuQor::mCheckUpdateClick() {
+    const std::string host = ReadSetting(*config::SettingsIni, k::UpdateHost);
+    ui_->mCheckUpdate->setEnabled(false);
+    background_.Run<services::HttpResult>(
+        [host] { return FetchReleaseHistory(host); },
+        [this, host](services::HttpResult history) {
+            ui_->mCheckUpdate->setEnabled(true);
+            OfferUpdate(this, host, history, [this] { close(); });
+        });
 }
 
 void TFormTuQor::mAboutClick() {

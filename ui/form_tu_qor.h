@@ -7,6 +7,7 @@
 #include "engine/bus_tu_events.h"
 #include "engine/bus_tu_thread.h"
 #include "lorawan/mqtt_controller.h"
+#include "ui/background_calls.h"
 #include "ui/tab_host.h"
 #include "ui/worker_parts.h"
 
@@ -89,6 +90,7 @@ class TFormTuQor : public QMainWindow,
     void mTabSheetManulClick();
     void mGetSerNumClick();
     void mAboutClick();
+    void mCheckUpdateClick();
     void OpenArchive(const char* file_name);
     void ButtonMqttClick();
 
@@ -102,6 +104,7 @@ class TFormTuQor : public QMainWindow,
     bool debug_flag_ = false;  // the Debug setting as the worker gets it
     bool shown_ = false;
     bool closed_ = false;
+    BackgroundCalls background_;  // last member: waits for its calls first
 };
 
 }  // namespace ui

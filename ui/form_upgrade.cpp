@@ -163,9 +163,21 @@ void TFormUpgradeLoad::Poll() {
     close();
 }
 
+std::string UpdateBase(const std::string& host) {
+    return "http://" + host + "/update/kalvet/";
+}
+
+services::HttpResult FetchReleaseHistory(const std::string& host) {
+    return services::HttpGet(UpdateBase(host) + "release_r.txt");
+}
+
 void CheckForUpdate(QWidget* owner, const std::string& host, std::function<void()> quit) {
-    const std::string base = "http://" + host + "/update/kalvet/";
-    const services::HttpResult history = services::HttpGet(base + "release_r.txt");
+    OfferUpdate(owner, host, FetchReleaseHistory(host), std::move(quit));
+}
+
+void OfferUpdate(QWidget* owner, const std::string& host, const services::HttpResult& history,
+                 std::function<void()> quit) {
+    const std::string base = UpdateBase(host);
     if (history.code >= 400) {
         ShowError(owner, "Не удалось получить историю версий...\n" + Q(history.status_line),
                   "Ошибка");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "services/http_get.h"
 #include "services/installer_download.h"
 #include "services/program_version.h"
 #include "services/release_history.h"
@@ -68,5 +69,10 @@ class TFormUpgradeLoad : public QDialog {
 
 // The whole update check of the main menu.
 void CheckForUpdate(QWidget* owner, const std::string& host, std::function<void()> quit);
+// The two halves of CheckForUpdate: the request (blocking; run it off the GUI
+// thread) and what the window shows of its answer.
+services::HttpResult FetchReleaseHistory(const std::string& host);
+void OfferUpdate(QWidget* owner, const std::string& host, const services::HttpResult& history,
+                 std::function<void()> quit);
 
 }  // namespace ui

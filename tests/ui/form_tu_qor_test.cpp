@@ -8,10 +8,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
 #include "config/temp_dir.h"
+#include "sim/bench_http_server.h"
 #include "support/bench_process.h"
 #include "support/event_wait.h"
 #include "support/in_process_station.h"
@@ -30,6 +32,8 @@ class FormTuQorTest : public QObject {
     void WrongPasswordOpensNothing();
     void PasswordOpensSettingsOncePerRun();
     void ConnectionChangeRestartsTheWorker();
+    void SilentTestUnitIsNoticedAndComesBack();
+    void ServerRequestsLeaveTheWindowResponsive();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
@@ -199,6 +203,58 @@ void FormTuQorTest::ConnectionChangeRestartsTheWorker() {
     w.close();
     QVERIFY(testing_support::ReadBytes(station.Dir().File("Kalvet.ini")).find("TimeOut=300") !=
             std::string::npos);
+}
+
+void FormTuQorTest::SilentTestUnitIsNoticedAndComesBack() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    QVERIFY(testing_support::WaitUntil([&w] { return Image(w, "ImageLed") == 1; }, 20000));
+    // The window keeps polling every 200 ms; the silent test unit is noticed
+    // after a time-out, not after a backlog of polls.
+    QVERIFY(station.Model().SetFault("tu-silent", true));
+    QVERIFY(testing_support::WaitUntil(
+        [&w] { return Panel(w, 1) == QString("Ожидание подключения ТУ ..."); }, 5000));
+    QCOMPARE(Image(w, "ImageLed"), 2);
+    QVERIFY(!Find<QPushButton>(w, "ButtonStartTest")->isEnabled());
+    station.Model().ClearFaults();
+    QVERIFY(testing_support::WaitUntil([&w] { return Image(w, "ImageLed") == 1; }, 5000));
+    QVERIFY(testing_support::WaitUntil(
+        [&w] { return Find<QPushButton>(w, "ButtonStartTest")->isEnabled(); }, 5000));
+}
+
+void FormTuQorTest::ServerRequestsLeaveTheWindowResponsive() {
+    sim::BenchHttpServer server;
+    QVERIFY(server.Start());
+    server.SetSlow(1500);
+    server.SetUpdateError(404);
+    testing_support::InProcessStation station("SerNumHost=" + server.Host() +
+                                              "\r\nUpdateHost=" + server.Host() + "\r\n");
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    QString shown;
+    ui::AnswerNextModal([&shown](QDialog& d) {
+        shown = qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
+        d.accept();
+    });
+    w.findChild<QAction*>("mGetSerNum")->trigger();
+    QCOMPARE(ui::PendingAnswers(), 1);  // the request runs on; the window goes on
+    QVERIFY(testing_support::WaitUntil([] { return ui::PendingAnswers() == 0; }, 20000));
+    QVERIFY2(ticks >= 20, "the event loop ran while the server was slow");
+    QCOMPARE(shown.size(), 8);  // the server's eight digits
+
+    ui::AnswerNextModal([&shown](QDialog& d) {
+        shown = qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
+        d.accept();
+    });
+    w.findChild<QAction*>("mCheckUpdate")->trigger();
+    QCOMPARE(ui::PendingAnswers(), 1);
+    QVERIFY(testing_support::WaitUntil([] { return ui::PendingAnswers() == 0; }, 20000));
+    QCOMPARE(shown, QString("Не удалось получить историю версий...\nHTTP/1.1 404 Not Found"));
 }
 
 QTEST_MAIN(FormTuQorTest)

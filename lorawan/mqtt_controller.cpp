@@ -91,6 +91,7 @@ void MqttController::MqttLinkChanged(bool connected) {
         }
     } else {
         SetButton(kMqttImageLinkDown, "Остановить подключение к MQTT серверу...");
+        SetPanel2(kMqttPanelLinkDown);
     }
 }
 
@@ -100,6 +101,8 @@ void MqttController::MqttSessionChanged(bool) {
         worker_->RequestSubscribe(topic_);
     }
     SetButton(kMqttImageSession, "Отключиться от LoraWan сервера ...");
+    // The panel says so, or it would keep a text of the time the session was down.
+    SetPanel2(kMqttPanelSession);
 }
 
 void MqttController::MqttMessageReceived(const MQTT_MESSAGE& message) {

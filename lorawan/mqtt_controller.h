@@ -19,6 +19,10 @@ inline constexpr int kMqttImageStarting = 1;
 inline constexpr int kMqttImageSession = 2;
 inline constexpr int kMqttImageLinkDown = 3;
 
+// Status panel 2 between uplinks.
+inline constexpr const char* kMqttPanelSession = "MQTT: подключён";
+inline constexpr const char* kMqttPanelLinkDown = "MQTT: нет связи с сервером";
+
 // The window's MQTT glue without the drawing: starts and stops the MQTT
 // worker from the settings, answers its notifications (CONNECT once the link
 // is up, SUBSCRIBE once the session stands) and watches the uplinks: the

@@ -77,6 +77,7 @@ TEST(MosquittoTest, SessionSubscriptionAndUplinks) {
     ASSERT_TRUE(s.WaitImage(kMqttImageSession));
     EXPECT_EQ(s.controller->SubscriptionTopic(), "application/5/device/+/rx");
     EXPECT_EQ(s.controller->ButtonHint(), "Отключиться от LoraWan сервера ...");
+    EXPECT_EQ(s.controller->StatusPanel2(), "MQTT: подключён");
 
     sim::UplinkPublisher network(Network(broker.Port()));
     ASSERT_TRUE(s.Deliver(network, 4711));
@@ -86,8 +87,11 @@ TEST(MosquittoTest, SessionSubscriptionAndUplinks) {
     // The broker goes away and comes back: the worker reconnects and subscribes again.
     broker.Stop();
     ASSERT_TRUE(s.WaitImage(kMqttImageLinkDown));
+    EXPECT_EQ(s.controller->StatusPanel2(), "MQTT: нет связи с сервером");
     ASSERT_TRUE(broker.Start());
     ASSERT_TRUE(s.WaitImage(kMqttImageSession, 20000));
+    // The panel follows the session back instead of keeping the old text.
+    EXPECT_EQ(s.controller->StatusPanel2(), "MQTT: подключён");
     ASSERT_TRUE(s.Deliver(network, 4712));
     EXPECT_EQ(s.handed.back(), "4712 -61 95");
 }

@@ -12,4 +12,14 @@ std::string FailedVerdict(const std::string& reason);
 // The line shown after step `row` (0-based) passed.
 std::string StepPassedLine(int row, const std::string& value);
 
+// Milliseconds as seconds with one decimal and a decimal comma: "12,3 с".
+std::string SecondsText(uint32_t ms);
+
+// The longest wait of a step that waits for the operator or the radio
+// (cover the light sensor, join, uplink, accelerometer, GPS fix), in seconds;
+// 0 for a step without one. The join waits as long as the settings say.
+int LongWaitSeconds(int step_index, int join_timeout_s);
+// "Осталось: 57 с"; never below 0.
+std::string CountdownText(int seconds_left);
+
 }  // namespace tab_logic

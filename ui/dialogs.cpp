@@ -173,8 +173,12 @@ TFormParol::TFormParol(QWidget* owner, const QString& password) : QDialog(owner)
     setObjectName("FormParol");
     setWindowTitle("Пароль доступа");
     auto* layout = new QVBoxLayout(this);
+    auto* prompt = new QLabel("Введите пароль доступа к настройкам:", this);
+    prompt->setObjectName("LabelParol");
+    layout->addWidget(prompt);
     entry_ = new QLineEdit(this);
     entry_->setObjectName("EditParol");
+    entry_->setMinimumWidth(280);
     entry_->setEchoMode(QLineEdit::Password);
     layout->addWidget(entry_);
     auto* ok = new QPushButton("OK", this);

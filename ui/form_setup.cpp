@@ -3,9 +3,11 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/data_folder.h"
 #include "config/settings.h"
@@ -24,7 +26,6 @@ TFormSetup::TFormSetup(QWidget* owner, config::TFastIniFile& ini, bool& debug_fl
     : QDialog(owner), ini_(ini) {
     setObjectName("FormSetup");
     setWindowTitle("Настройки программы");
-    resize(640, 520);
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName("PageControl1");
@@ -38,6 +39,9 @@ TFormSetup::TFormSetup(QWidget* owner, config::TFastIniFile& ini, bool& debug_fl
     AddPage(new SetupSerialPage(tabs_, ini), "Сер. номера");
     AddPage(new SetupLookPage(tabs_, ini), " Оформление ");
     tabs_->setCurrentIndex(0);
+    // Every tab caption whole: the dialog is as wide as the captions need.
+    tabs_->setElideMode(Qt::ElideNone);
+    tabs_->setUsesScrollButtons(false);
     layout->addWidget(tabs_, 1);
     auto* buttons = new QHBoxLayout();
     auto* folder = new QPushButton("Открыть папку программы", this);
@@ -52,6 +56,7 @@ TFormSetup::TFormSetup(QWidget* owner, config::TFastIniFile& ini, bool& debug_fl
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     layout->addLayout(buttons);
+    resize(std::max(640, tabs_->tabBar()->sizeHint().width() + 40), 520);
     // Leaving the connection page, clicking a port or leaving one of the
     // fields that apply at once runs the connection step.
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { ApplyConnection(); });

@@ -16,6 +16,7 @@
 #include "services/program_version.h"
 #include "services/ser_num_client.h"
 #include "services/ser_num_source.h"
+#include "services/server_probe.h"
 #include "ui/dialogs.h"
 #include "ui/form_setup.h"
 #include "ui/form_upgrade.h"
@@ -76,6 +77,18 @@ TFormTuQor::TFormTuQor(QWidget* parent, WorkerParts parts)
     connect(ui_->ButtonMqtt, &QToolButton::clicked, this, [this] { ButtonMqttClick(); });
     connect(ui_->ButtonStartTest, &QPushButton::clicked, this,
             [this] { ui_->TabSheetTest->ButtonStartTestClick(); });
+    // F5, and Enter on the Test tab, start a test as the button does.
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, [this] { StartFromKeyboard(); });
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), ui_->TabSheetTest);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(enter, &QShortcut::activated, this, [this] { StartFromKeyboard(); });
+    }
+    setWindowIcon(AppIcon());
+    setMinimumSize(800, 560);
+    probe_timer_.setInterval(10000);
+    connect(&probe_timer_, &QTimer::timeout, this, [this] { ProbeSerialServer(); });
     // Ctrl+Shift+S shows the hidden serial-number item for the rest of the run.
     auto* hot_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
     connect(hot_key, &QShortcut::activated, this, [this] { ui_->mGetSerNum->setVisible(true); });
@@ -99,7 +112,7 @@ void TFormTuQor::FormCreate() {
     const bool debug_panel = ReadSetting(ini, k::PanelDebug);
     ui_->mPanelDebug->setChecked(debug_panel);
     ui_->PanelDebug->setVisible(debug_panel);
-    ui_->TabSheetTest->RestoreLayout(ini, width());
+    ui_->TabSheetTest->RestoreLayout(ini);
     const int debug_width = ReadSetting(ini, k::PanelDebugWidth);
     ui_->Splitter1->setSizes({std::max(width() - debug_width, 100), debug_width});
     RestartBusThread();
@@ -115,6 +128,8 @@ void TFormTuQor::FormCreate() {
     });
     MqttButtonChanged(lorawan::kMqttImageStopped, "Начать подключение к MQTT серверу...");
     timer1_.start();
+    probe_timer_.start();
+    ProbeSerialServer();
     UpdateControls();
 }
 
@@ -153,6 +168,7 @@ void TFormTuQor::FormClose() {
     }
     closed_ = true;
     timer1_.stop();
+    probe_timer_.stop();
     StopMqtt();
     StopBusThread();
     if (config::SettingsIni) {
@@ -242,6 +258,80 @@ bool TFormTuQor::IsCurrentTab(const QWidget* tab) {
     return ui_->PageControl1->currentWidget() == tab;
 }
 
+void TFormTuQor::StartFromKeyboard() {
+    if (IsCurrentTab(ui_->TabSheetTest) && ui_->ButtonStartTest->isEnabled()) {
+        ui_->TabSheetTest->ButtonStartTestClick();
+    }
+}
+
+void TFormTuQor::ProbeSerialServer() {
+    if (!config::SettingsIni || !ReadSetting(*config::SettingsIni, k::UseSerNumServer) ||
+        background_.Running() > 0) {
+        return;
+    }
+    const std::string host = ReadSetting(*config::SettingsIni, k::SerNumHost);
+    std::function<bool(const std::string&)> probe =
+        parts_.server_reachable ? parts_.server_reachable
+                                : [](const std::string& h) { return services::ServerReachable(h); };
+    background_.Run<bool>([probe, host] { return probe(host); },
+                          [this](bool reachable) {
+                              sernum_reachable_ = reachable ? 1 : 0;
+                              ShowReadiness();
+                          });
+}
+
+QStringList TFormTuQor::NotReady() {
+    QStringList reasons;
+    if (!Connected()) {
+        reasons << "нет связи с тестовым устройством";
+    }
+    // Without a session the device's uplinks are not seen (tests 9-11 fail);
+    // no broker configured is the station's choice, not a fault.
+    if (!ReadSetting(*config::SettingsIni, k::Server).empty() &&
+        (!mqtt_ || mqtt_->ButtonImage() != lorawan::kMqttImageSession)) {
+        reasons << "нет сессии с MQTT сервером";
+    }
+    if (ReadSetting(*config::SettingsIni, k::UseSerNumServer) && sernum_reachable_ == 0) {
+        reasons << "сервер серийных номеров недоступен";
+    }
+    return reasons;
+}
+
+void TFormTuQor::ShowReadiness() {
+    if (!config::SettingsIni) {
+        return;
+    }
+    auto mark = [](int state, const QString& name) {
+        const char* colour = state > 0 ? "#1e8e3e" : state == 0 ? "#c5221f" : "#9aa0a6";
+        return QString("<span style=\"color:%1\">&#9679;</span>&nbsp;%2").arg(colour, name);
+    };
+    QString text = mark(Connected() ? 1 : 0, "ТУ");
+    if (!ReadSetting(*config::SettingsIni, k::Server).empty()) {
+        const bool session = mqtt_ && mqtt_->ButtonImage() == lorawan::kMqttImageSession;
+        text += "&nbsp;&nbsp;" + mark(session ? 1 : 0, "MQTT");
+    }
+    if (ReadSetting(*config::SettingsIni, k::UseSerNumServer)) {
+        text += "&nbsp;&nbsp;" + mark(sernum_reachable_, "Сервер S/N");
+    }
+    if (ui_->LabelReady->text() != text) {
+        ui_->LabelReady->setText(text);
+        const QStringList reasons = NotReady();
+        ui_->LabelReady->setToolTip(reasons.isEmpty() ? "Станция готова к тестированию"
+                                                      : "Не готово: " + reasons.join(", "));
+    }
+}
+
+bool TFormTuQor::ConfirmStart() {
+    const QStringList reasons = NotReady();
+    if (reasons.isEmpty()) {
+        return true;
+    }
+    return AskYesNo(this,
+                    "Станция не готова к тестированию:\n- " + reasons.join("\n- ") +
+                        "\n\nВсё равно начать тестирование?",
+                    "Внимание");
+}
+
 TabPage* TFormTuQor::CurrentTab() {
     return static_cast<TabPage*>(ui_->PageControl1->currentWidget());
 }
@@ -262,6 +352,7 @@ void TFormTuQor::UpdateControls() {
     ui_->TabSheetTest->UpdateControls();
     ui_->TabSheetManul->UpdateControls();
     ui_->TabSheetSched->UpdateControls();
+    ShowReadiness();
 }
 
 void TFormTuQor::Timer1Timer() {
@@ -325,12 +416,11 @@ void TFormTuQor::mGetSerNumClick() {
 void TFormTuQor::mCheckUpdateClick() {
     const std::string host = ReadSetting(*config::SettingsIni, k::UpdateHost);
     ui_->mCheckUpdate->setEnabled(false);
-    background_.Run<services::HttpResult>(
-        [host] { return FetchReleaseHistory(host); },
-        [this, host](services::HttpResult history) {
-            ui_->mCheckUpdate->setEnabled(true);
-            OfferUpdate(this, host, history, [this] { close(); });
-        });
+    background_.Run<services::HttpResult>([host] { return FetchReleaseHistory(host); },
+                                          [this, host](services::HttpResult history) {
+                                              ui_->mCheckUpdate->setEnabled(true);
+                                              OfferUpdate(this, host, history, [this] { close(); });
+                                          });
 }
 
 void TFormTuQor::mAboutClick() {

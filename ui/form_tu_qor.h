@@ -50,6 +50,7 @@ class TFormTuQor : public QMainWindow,
     void SetStatusText(int panel, const QString& text) override;
     void EnableStart(bool on) override;
     bool IsCurrentTab(const QWidget* tab) override;
+    bool ConfirmStart() override;
 
     // Worker notifications (main thread).
     void OnStatusPanel0(engine::TBusTuThread& t) override;
@@ -81,6 +82,11 @@ class TFormTuQor : public QMainWindow,
 
   private:
     TabPage* CurrentTab();
+    // What keeps the station from a test that can pass, in the operator's words.
+    QStringList NotReady();
+    void ShowReadiness();
+    void ProbeSerialServer();
+    void StartFromKeyboard();
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -104,6 +110,8 @@ class TFormTuQor : public QMainWindow,
     bool debug_flag_ = false;  // the Debug setting as the worker gets it
     bool shown_ = false;
     bool closed_ = false;
+    QTimer probe_timer_;
+    int sernum_reachable_ = -1;   // the last probe: 1 yes, 0 no, -1 not known yet
     BackgroundCalls background_;  // last member: waits for its calls first
 };
 

@@ -58,4 +58,38 @@ QPixmap MqttPicture(int index) {
     return pixmap;
 }
 
+namespace {
+
+QPixmap AppPicture(int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    p.setBrush(QColor(25, 103, 210));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    // The pole and the lamp head.
+    p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(20, 56), QPointF(20, 14));
+    p.drawLine(QPointF(20, 14), QPointF(40, 14));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 214, 64));
+    p.drawChord(QRectF(32, 12, 18, 14), 0, -180 * 16);
+    // The check mark of a tested device.
+    p.setPen(QPen(QColor(60, 220, 90), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(32, 42), QPointF(39, 49), QPointF(52, 34)}));
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon AppIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addPixmap(AppPicture(size));
+    }
+    return icon;
+}
+
 }  // namespace ui

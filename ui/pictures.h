@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 
 namespace ui {
@@ -8,5 +9,7 @@ namespace ui {
 QPixmap LedPicture(int index);
 // The MQTT button pictures: 0 stopped, 1 starting, 2 session up, 3 link down.
 QPixmap MqttPicture(int index);
+// The program's icon: a street light on its pole with a check mark.
+QIcon AppIcon();
 
 }  // namespace ui

@@ -20,7 +20,8 @@ QPalette Ubuntu() {
     p.setColor(QPalette::Base, QColor(255, 255, 255));
     p.setColor(QPalette::AlternateBase, QColor(246, 245, 244));
     p.setColor(QPalette::Button, QColor(238, 236, 233));
-    p.setColor(QPalette::Highlight, QColor(233, 84, 32));  // orange
+    // Blue, far from the green and red of the result rows.
+    p.setColor(QPalette::Highlight, QColor(25, 103, 210));
     p.setColor(QPalette::HighlightedText, Qt::white);
     return p;
 }
@@ -38,6 +39,13 @@ QPalette Dark() {
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
     p.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+    p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+    // Disabled controls must look disabled: dim text on a flatter button.
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, QColor(115, 115, 115));
+    }
+    p.setColor(QPalette::Disabled, QPalette::Button, QColor(50, 50, 53));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(40, 40, 42));
     return p;
 }
 
@@ -46,7 +54,7 @@ QPalette Classic() {
     p.setColor(QPalette::Window, QColor(212, 208, 200));
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::Button, QColor(212, 208, 200));
-    p.setColor(QPalette::Highlight, QColor(10, 36, 106));
+    p.setColor(QPalette::Highlight, QColor(10, 36, 160));
     p.setColor(QPalette::HighlightedText, Qt::white);
     return p;
 }

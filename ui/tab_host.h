@@ -26,6 +26,9 @@ class TabHost {
     virtual void EnableStart(bool on) = 0;
     // The tab is the page shown.
     virtual bool IsCurrentTab(const QWidget* tab) = 0;
+    // Before a test starts: true when the station is ready, or the operator
+    // chose to start anyway.
+    virtual bool ConfirmStart() = 0;
 
   protected:
     ~TabHost() = default;

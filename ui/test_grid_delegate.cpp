@@ -7,33 +7,54 @@
 
 namespace ui {
 
+namespace {
+constexpr int kFrame = 3;  // width of the selection frame, pixels
+}
+
 void TestGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     const QString result = index.sibling(index.row(), 3).data().toString();
     const bool selected = (option.state & QStyle::State_Selected) != 0;
     QColor back = SkinColor(0);
-    QColor text = Qt::black;
+    QColor text = SkinColor(1);
     if (index.column() == 0) {
-        text = SkinColor(7);  // the number column is the fixed one
+        back = SkinColor(6);  // the number column is the fixed one
+        text = SkinColor(7);
     } else if (result == "OK") {
         back = QColor(0, 255, 0);
+        text = Qt::black;
     } else if (result == "ERR") {
         back = QColor(255, 0, 0);
         text = Qt::white;
-    }
-    if (selected && index.column() != 0) {
-        back = SkinColor(8);
-        text = SkinColor(9);
+    } else if (selected) {
+        // The step about to run: a light tint of the selection colour.
+        const QColor h = SkinColor(8);
+        back = QColor((back.red() * 3 + h.red()) / 4, (back.green() * 3 + h.green()) / 4,
+                      (back.blue() * 3 + h.blue()) / 4);
     }
     DrawGradient(*painter, option.rect, back);
     painter->save();
     painter->setPen(text);
-    const QString value = index.data().toString();
-    if (index.column() == 1) {
-        painter->drawText(option.rect.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          value);
-    } else {
-        painter->drawText(option.rect, Qt::AlignCenter, value);
+    painter->setFont(option.font);
+    const QRect area = option.rect.adjusted(index.column() == 1 ? 4 : 2, 0, -2, 0);
+    // A value too long for its cell ends in "…" instead of being cut at both ends.
+    const QString value =
+        option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, area.width());
+    painter->drawText(
+        area, (index.column() == 1 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, value);
+    // The selected row is framed in the selection colour, never filled with
+    // it: a green or red row stays green or red.
+    if (selected) {
+        const QRect r = option.rect;
+        const QColor frame = SkinColor(8);
+        painter->fillRect(r.left(), r.top(), r.width(), kFrame, frame);
+        painter->fillRect(r.left(), r.bottom() - kFrame + 1, r.width(), kFrame, frame);
+        if (index.column() == 0) {
+            painter->fillRect(r.left(), r.top(), kFrame, r.height(), frame);
+        }
+        if (index.column() == index.model()->columnCount() - 1) {
+            painter->fillRect(r.right() - kFrame + 1, r.top(), kFrame, r.height(), frame);
+        }
     }
     painter->restore();
 }

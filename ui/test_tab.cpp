@@ -1,6 +1,9 @@
 #include "ui/test_tab.h"
 
 #include <QFont>
+#include <QHeaderView>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -20,53 +23,179 @@ namespace ui {
 namespace k = config::settings;
 
 namespace {
-constexpr int kColumns = 4;
-constexpr int kDesignWidths[kColumns] = {40, 317, 150, 112};
+
+constexpr int kColumns = 5;       // №, test, value, result, time
+constexpr int kSavedColumns = 4;  // the widths the settings keep
+constexpr std::array<int, kColumns> kDesignWidths = {40, 317, 150, 112, 80};
+constexpr int kDesignFontPx = 13;
+
+// The banner's look by verdict; white on a saturated colour reads from afar.
+constexpr const char* kVerdictSheet =
+    "QLabel#PanelResult[verdict=\"pass\"] { background: #1e8e3e; color: white; }"
+    "QLabel#PanelResult[verdict=\"fail\"] { background: #c5221f; color: white; }";
+
 }  // namespace
 
-TestTab::TestTab(QWidget* parent) : TabPage(parent), ui_(std::make_unique<Ui::TestTab>()) {
+TestTab::TestTab(QWidget* parent)
+    : TabPage(parent), ui_(std::make_unique<Ui::TestTab>()), base_widths_(kDesignWidths) {
     ui_->setupUi(this);
     QTableWidget* grid = ui_->StringGrid1;
     grid->setRowCount(engine::kStepCount);
     grid->setItemDelegate(new TestGridDelegate(grid));
-    for (int c = 0; c < kColumns; ++c) {
-        grid->setColumnWidth(c, kDesignWidths[c]);
-    }
-    QFont action_font("Arial");
-    action_font.setPixelSize(19);
-    ui_->PanelAction->setFont(action_font);
-    QFont result_font("Arial");
-    result_font.setPixelSize(24);
-    ui_->PanelResult->setFont(result_font);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setMinimumSectionSize(1);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);  // the test names take the rest
+    // A column the operator widens keeps its width at every window size.
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (!fitting_ && column != 1 && column < kColumns) {
+            base_widths_[static_cast<size_t>(column)] = static_cast<int>(size / scale_);
+        }
+    });
+    ui_->SplitterTest->setStretchFactor(0, 1);
+    ui_->SplitterTest->setStretchFactor(1, 0);  // the information panel keeps its width
+    ui_->PanelResult->setStyleSheet(kVerdictSheet);
+    ui_->PanelResult->setMargin(6);
+    countdown_.setInterval(1000);
+    connect(&countdown_, &QTimer::timeout, this, [this] { CountdownTick(); });
     connect(ui_->ButtonBreakTest, &QPushButton::clicked, this, [this] { ButtonBreakTestClick(); });
+    ui_->LabelShift->setText(Q(counters_.Text()));
     ClearTestGrid();
+    FitToSize();
 }
 
 TestTab::~TestTab() = default;
 
-void TestTab::RestoreLayout(config::TFastIniFile& ini, int window_width) {
+void TestTab::RestoreLayout(config::TFastIniFile& ini) {
     config::GridColumns columns{"StringGrid1", {}};
-    for (int c = 0; c < kColumns; ++c) {
-        columns.widths.push_back(ui_->StringGrid1->columnWidth(c));
+    for (int c = 0; c < kSavedColumns; ++c) {
+        columns.widths.push_back(base_widths_[static_cast<size_t>(c)]);
     }
     ini.ReadGridColWidths("StringGrid", columns);
-    for (int c = 0; c < kColumns; ++c) {
-        ui_->StringGrid1->setColumnWidth(c, columns.widths[static_cast<size_t>(c)]);
+    for (int c = 0; c < kSavedColumns; ++c) {
+        base_widths_[static_cast<size_t>(c)] = columns.widths[static_cast<size_t>(c)];
     }
-    const int inf_width = ReadSetting(ini, k::PanelInfWidth);
-    ui_->SplitterTest->setSizes({std::max(window_width - inf_width, 100), inf_width});
+    inf_width_ = ReadSetting(ini, k::PanelInfWidth);
+    inf_applied_ = false;
+    FitToSize();
 }
 
 void TestTab::SaveLayout(config::TFastIniFile& ini) {
     const QList<int> sizes = ui_->SplitterTest->sizes();
-    if (sizes.size() == 2 && sizes[1] > 0) {
+    if (inf_applied_ && sizes.size() == 2 && sizes[1] > 0) {
         WriteSetting(ini, k::PanelInfWidth, sizes[1]);
+    } else if (inf_width_ > 0) {
+        WriteSetting(ini, k::PanelInfWidth, inf_width_);  // never laid out: as read
     }
     config::GridColumns columns{"StringGrid1", {}};
-    for (int c = 0; c < kColumns; ++c) {
-        columns.widths.push_back(ui_->StringGrid1->columnWidth(c));
+    for (int c = 0; c < kSavedColumns; ++c) {
+        columns.widths.push_back(base_widths_[static_cast<size_t>(c)]);
     }
     ini.WriteGridColWidths("StringGrid", columns);
+}
+
+void TestTab::showEvent(QShowEvent* event) {
+    TabPage::showEvent(event);
+    // The splitter has its final width only once the window is laid out;
+    // sizes set before that are scaled and the panel would shrink at every start.
+    if (!inf_applied_) {
+        QTimer::singleShot(0, this, [this] { ApplyInfWidth(); });
+    }
+}
+
+void TestTab::ApplyInfWidth() {
+    if (inf_applied_ || inf_width_ <= 0) {
+        return;
+    }
+    const int total = ui_->SplitterTest->width() - ui_->SplitterTest->handleWidth();
+    const int inf = std::min(inf_width_, std::max(total - 100, 0));
+    ui_->SplitterTest->setSizes({total - inf, inf});
+    inf_applied_ = true;
+}
+
+void TestTab::resizeEvent(QResizeEvent* event) {
+    TabPage::resizeEvent(event);
+    FitToSize();
+}
+
+void TestTab::FitToSize() {
+    fitting_ = true;
+    QTableWidget* grid = ui_->StringGrid1;
+    const int rows = engine::kStepCount;
+    const int available = std::max(grid->height() - 2 * grid->frameWidth(), 0);
+    const int row_height = std::max(18, available / (rows + 1));
+    const int font_px = std::clamp(row_height * 11 / 20, kDesignFontPx, 40);
+    scale_ = static_cast<double>(font_px) / kDesignFontPx;
+    QFont font = grid->font();
+    font.setPixelSize(font_px);
+    grid->setFont(font);
+    grid->horizontalHeader()->setFont(font);
+    grid->verticalHeader()->setDefaultSectionSize(row_height);
+    grid->horizontalHeader()->setFixedHeight(std::max(row_height, available - rows * row_height));
+    // Fixed columns at the scaled width, narrowed together when the grid is
+    // too small; the test names take what is left.
+    const int width = grid->viewport()->width();
+    int fixed = 0;
+    for (int c = 0; c < kColumns; ++c) {
+        if (c != 1) {
+            fixed += static_cast<int>(base_widths_[static_cast<size_t>(c)] * scale_);
+        }
+    }
+    const double narrow = fixed + 120 > width && fixed > 0
+                              ? std::max(width - 120, 0) / static_cast<double>(fixed)
+                              : 1.0;
+    for (int c = 0; c < kColumns; ++c) {
+        if (c != 1) {
+            grid->setColumnWidth(
+                c, static_cast<int>(base_widths_[static_cast<size_t>(c)] * scale_ * narrow));
+        }
+    }
+    QFont action = ui_->PanelAction->font();
+    action.setPixelSize(std::clamp(font_px * 3 / 2, 19, 48));
+    ui_->PanelAction->setFont(action);
+    ui_->LabelCountdown->setFont(action);
+    QFont small = ui_->LabelShift->font();
+    small.setPixelSize(font_px);
+    ui_->LabelShift->setFont(small);
+    ui_->LabelRunTime->setFont(small);
+    verdict_px_ = std::clamp(height() / 16, 24, 72);
+    ui_->PanelResult->setFixedHeight(verdict_px_ * 5 / 2 + 12);
+    FitVerdictFont();
+    fitting_ = false;
+}
+
+void TestTab::FitVerdictFont() {
+    // The largest size up to the window's that shows the whole text on two lines.
+    QLabel* banner = ui_->PanelResult;
+    const QRect box(0, 0, std::max(banner->width() - 24, 50), banner->height() - 12);
+    QFont font("Arial");
+    int px = verdict_px_;
+    for (; px > 12; px -= 2) {
+        font.setPixelSize(px);
+        const QRect need = QFontMetrics(font).boundingRect(box, Qt::AlignCenter | Qt::TextWordWrap,
+                                                           banner->text());
+        if (need.width() <= box.width() && need.height() <= box.height()) {
+            break;
+        }
+    }
+    font.setPixelSize(px);
+    font.setBold(true);
+    banner->setFont(font);
+}
+
+void TestTab::SetVerdict(const QString& text, Verdict kind) {
+    QLabel* banner = ui_->PanelResult;
+    banner->setText(text);
+    const char* value = kind == Verdict::Passed ? "pass" : kind == Verdict::Failed ? "fail" : "";
+    if (banner->property("verdict").toString() != value) {
+        banner->setProperty("verdict", value);
+        banner->style()->unpolish(banner);
+        banner->style()->polish(banner);
+    }
+    FitVerdictFont();
 }
 
 void TestTab::ClearTestGrid() {
@@ -78,7 +207,7 @@ void TestTab::ClearTestGrid() {
         grid->item(row, 0)->setText(QString::number(row + 1));
         grid->item(row, 1)->setText(engine::kStepNames[row]);
     }
-    ui_->PanelResult->clear();
+    SetVerdict("", Verdict::Neutral);
     SelectRow(0);
 }
 
@@ -100,11 +229,22 @@ void TestTab::ButtonStartTestClick() {
     if (worker == nullptr || worker->state.load() == engine::kStateTesting) {
         return;
     }
+    if (!Host().ConfirmStart()) {
+        return;
+    }
+    worker = Host().Worker();  // the question ran an event loop of its own
+    if (worker == nullptr || worker->state.load() == engine::kStateTesting) {
+        return;
+    }
     ClearTestGrid();
     worker->settings = engine::LoadTestSettings(Host().Settings());
     worker->RequestTest();
-    ui_->PanelResult->clear();
     ui_->PanelAction->clear();
+    ui_->LabelCountdown->clear();
+    ui_->LabelRunTime->clear();
+    run_timer_.start();
+    step_timer_.start();
+    running_step_ = 0;
     Host().EnableStart(false);
 }
 
@@ -126,6 +266,24 @@ void TestTab::OnTuStatus(engine::TBusTuThread& t) {
 
 void TestTab::OnActionText(engine::TBusTuThread& t) {
     ui_->PanelAction->setText(Q(t.display_text));
+    // A long wait of this step begins: count its seconds down.
+    if (!t.display_text.empty() && countdown_step_ != running_step_) {
+        const int bound = tab_logic::LongWaitSeconds(running_step_, t.settings.join_timeout);
+        if (bound > 0) {
+            countdown_step_ = running_step_;
+            countdown_left_ = bound;
+            ui_->LabelCountdown->setText(Q(tab_logic::CountdownText(countdown_left_)));
+            countdown_.start();
+        }
+    }
+}
+
+void TestTab::CountdownTick() {
+    --countdown_left_;
+    ui_->LabelCountdown->setText(Q(tab_logic::CountdownText(countdown_left_)));
+    if (countdown_left_ <= 0) {
+        countdown_.stop();
+    }
 }
 
 void TestTab::OnStepRunning(engine::TBusTuThread& t) {
@@ -134,32 +292,57 @@ void TestTab::OnStepRunning(engine::TBusTuThread& t) {
     }
 }
 
+void TestTab::StepEnded(int row) {
+    if (row >= 0 && row < engine::kStepCount && step_timer_.isValid()) {
+        ui_->StringGrid1->item(row, 4)->setText(
+            Q(tab_logic::SecondsText(static_cast<uint32_t>(step_timer_.restart()))));
+    }
+    running_step_ = row + 1;
+    countdown_.stop();
+    ui_->LabelCountdown->clear();
+}
+
+void TestTab::RunEnded(bool passed) {
+    counters_.Add(passed);
+    ui_->LabelShift->setText(Q(counters_.Text()));
+    if (run_timer_.isValid()) {
+        ui_->LabelRunTime->setText("Время теста: " + Q(tab_logic::SecondsText(static_cast<uint32_t>(
+                                                         run_timer_.elapsed()))));
+    }
+}
+
 void TestTab::OnStepPassed(engine::TBusTuThread& t) {
     const int row = t.step_index;
     ui_->StringGrid1->item(row, 2)->setText(Q(t.step_text));
     ui_->StringGrid1->item(row, 3)->setText("OK");
-    ui_->PanelResult->setText(Q(tab_logic::StepPassedLine(row, t.step_text)));
+    StepEnded(row);
+    SetVerdict(Q(tab_logic::StepPassedLine(row, t.step_text)), Verdict::Neutral);
     SelectRow(row + 1);
 }
 
 void TestTab::OnStepFailed(engine::TBusTuThread& t) {
+    countdown_.stop();
+    ui_->LabelCountdown->clear();
     if (t.step_index < 0) {
-        ui_->PanelResult->setText(tab_logic::kTestBroken);  // nothing archived
+        SetVerdict(tab_logic::kTestBroken, Verdict::Neutral);  // nothing archived
         return;
     }
     const int row = t.step_index;
     ui_->StringGrid1->item(row, 2)->setText("");
     ui_->StringGrid1->item(row, 3)->setText("ERR");
+    StepEnded(row);
     SelectRow(row + 1);
     Host().EnableStart(true);
-    ui_->PanelResult->setText(Q(tab_logic::FailedVerdict(t.step_text)));
+    SetVerdict(Q(tab_logic::FailedVerdict(t.step_text)), Verdict::Failed);
+    RunEnded(false);
     engine::ResultsArchive::WriteArchive(
         config::DataFolder, false, t.step_text, t.Tu().Identity().stand,
         static_cast<uint32_t>(t.sn.load()), t.test_result, base::LocalTimeNow());
 }
 
 void TestTab::OnTestPassed(engine::TBusTuThread& t) {
-    ui_->PanelResult->setText(Q(tab_logic::PassedVerdict(t.sn.load())));
+    SetVerdict(Q(tab_logic::PassedVerdict(t.sn.load())), Verdict::Passed);
+    RunEnded(true);
     engine::ResultsArchive::WriteArchive(config::DataFolder, true, "OK", t.Tu().Identity().stand,
                                          static_cast<uint32_t>(t.sn.load()), t.test_result,
                                          base::LocalTimeNow());

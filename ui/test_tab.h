@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
+#include <array>
 #include <memory>
 
+#include "tab_logic/shift_counters.h"
 #include "ui/tab_page.h"
 
 namespace Ui {
@@ -14,9 +18,11 @@ class TFastIniFile;
 
 namespace ui {
 
-// The Test tab: the thirteen-row result grid, the action panel with
-// "Прервать тестирование", the verdict line; starts and breaks the automatic
-// test and archives its verdict.
+// The Test tab: the thirteen-row result grid with each step's time, the
+// action panel with a countdown on the long waits and "Прервать
+// тестирование", the verdict banner and the shift counters; starts and
+// breaks the automatic test and archives its verdict. Rows and fonts grow
+// with the window so the verdict reads from a distance.
 class TestTab : public TabPage {
     Q_OBJECT
 
@@ -29,7 +35,7 @@ class TestTab : public TabPage {
     void ButtonBreakTestClick();
 
     // Column widths and the information panel's width, from and to the settings.
-    void RestoreLayout(config::TFastIniFile& ini, int window_width);
+    void RestoreLayout(config::TFastIniFile& ini);
     void SaveLayout(config::TFastIniFile& ini);
 
     void UpdateControls() override;
@@ -42,10 +48,35 @@ class TestTab : public TabPage {
     void OnStepFailed(engine::TBusTuThread& t) override;
     void OnTestPassed(engine::TBusTuThread& t) override;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
   private:
+    enum class Verdict { Neutral, Passed, Failed };
     void SelectRow(int row);
+    void SetVerdict(const QString& text, Verdict kind);
+    void StepEnded(int row);
+    void RunEnded(bool passed);
+    void CountdownTick();
+    void FitToSize();
+    void FitVerdictFont();
+    void ApplyInfWidth();
 
     std::unique_ptr<Ui::TestTab> ui_;
+    tab_logic::ShiftCounters counters_;
+    QElapsedTimer run_timer_;
+    QElapsedTimer step_timer_;
+    int running_step_ = -1;
+    QTimer countdown_;
+    int countdown_step_ = -1;
+    int countdown_left_ = 0;
+    std::array<int, 5> base_widths_;  // column widths at the design font size
+    double scale_ = 1.0;
+    bool fitting_ = false;
+    int inf_width_ = 0;
+    bool inf_applied_ = false;
+    int verdict_px_ = 24;
 };
 
 }  // namespace ui

@@ -23,6 +23,8 @@ struct WorkerParts {
     base::Clock* clock = nullptr;
     base::Clock* mqtt_clock = nullptr;
     std::function<engine::SerialNumberFactory(const std::string& host)> serial_numbers;
+    // Whether the serial-number server answers; null: a TCP probe of the host.
+    std::function<bool(const std::string& host)> server_reachable;
     // Called for every new test worker before it starts.
     std::function<void(engine::TBusTuThread&)> started;
 };

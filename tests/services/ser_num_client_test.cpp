@@ -5,6 +5,7 @@
 
 #include "base/text_helpers.h"
 #include "services/ser_num_client.h"
+#include "services/server_probe.h"
 #include "sim/bench_http_server.h"
 #include "support/mosquitto_process.h"
 
@@ -97,6 +98,17 @@ TEST(SerNumClientTest, NoServerAndTimeOut) {
 TEST(SerNumClientTest, FormEncoding) {
     EXPECT_EQ(SERVER_SER_NUM::FormEncode("a b&c=d/é*._-~"), "a+b%26c%3Dd%2F%C3%A9*._-%7E");
     EXPECT_EQ(SERVER_SER_NUM::FormEncode(""), "");
+}
+
+TEST(ServerProbeTest, ReachableOnlyWhileTheServerListens) {
+    sim::BenchHttpServer server;
+    ASSERT_TRUE(server.Start());
+    const std::string host = server.Host();
+    EXPECT_TRUE(ServerReachable(host));
+    EXPECT_EQ(server.Requests(), 0) << "a probe sends no request";
+    server.Stop();
+    EXPECT_FALSE(ServerReachable(host));
+    EXPECT_FALSE(ServerReachable(""));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ class InProcessStation {
         parts.port = [this] { return std::make_unique<sim::SimCom>(model_, clock_); };
         parts.clock = &clock_;
         parts.serial_numbers = [this](const std::string&) { return server_.Factory(); };
+        parts.server_reachable = [](const std::string&) { return true; };
         parts.started = [this](engine::TBusTuThread& worker) {
             worker_.store(&worker);
             ++starts_;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 
 #include "base/text_helpers.h"
@@ -79,6 +80,36 @@ std::string OneDecimal(double v) {
     return s;
 }
 
+// A number as the network server writes it (optional sign, then a digit or
+// a point and a digit), finite and within [lo, hi]. NaN, infinities and
+// values no receiver reports (RSSI 99999999999, SNR 1e300) are not.
+bool PlausibleNumber(std::string_view text, double lo, double hi) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    const auto digit = [&](size_t k) {
+        return k < text.size() && text[k] >= '0' && text[k] <= '9';
+    };
+    if (!digit(i) && !(i < text.size() && (text[i] == '.' || text[i] == ',') && digit(i + 1))) {
+        return false;
+    }
+    const double v = base::TextToFloat(text);
+    return std::isfinite(v) && v >= lo && v <= hi;
+}
+
+bool AllPlausible(const std::vector<std::string>& values, double lo, double hi) {
+    for (const std::string& v : values) {
+        if (!PlausibleNumber(v, lo, hi)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -98,7 +129,12 @@ bool ParseUplink(std::string_view topic, std::string_view payload, UplinkInfo& i
         return false;
     }
     const std::vector<std::string> rssi = JsonFieldList(payload, "rssi");
-    if (rssi.empty()) {
+    const std::vector<std::string> snr = JsonFieldList(payload, "loRaSNR");
+    // A value that is no plausible reading makes the uplink as unusable as a
+    // missing one: it would otherwise wrap into a passing RSSI or an SNR
+    // that cannot be archived.
+    if (rssi.empty() || !AllPlausible(rssi, kMinRssi, kMaxRssi) ||
+        !AllPlausible(snr, kMinSnr, kMaxSnr)) {
         return false;
     }
     for (int k = 0; k < kMaxGateways; ++k) {
@@ -107,7 +143,6 @@ bool ParseUplink(std::string_view topic, std::string_view payload, UplinkInfo& i
     for (size_t k = 0; k < rssi.size(); ++k) {
         info.rssi[k] = base::TextToInt(rssi[k]);
     }
-    const std::vector<std::string> snr = JsonFieldList(payload, "loRaSNR");
     for (size_t k = 0; k < snr.size(); ++k) {
         info.snr[k] = base::TextToFloat(snr[k]);
     }

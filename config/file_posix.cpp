@@ -1,9 +1,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "base/cp1251.h"
 #include "base/text_helpers.h"
@@ -11,6 +14,22 @@
 
 namespace config {
 namespace {
+
+// Takes the lock, retrying every 20 ms for up to wait_ms while another opener
+// holds it (an archive held for a moment by a spreadsheet or a copy).
+bool TakeLock(int fd, int lock, uint32_t wait_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    while (::flock(fd, lock | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 int LockFor(FileAccess access, FileShare share) {
     if (share == FileShare::ReadWrite) {
@@ -85,7 +104,7 @@ bool TFile::Open(const std::string& path, FileAccess access, FileCreation creati
         return Record(false, errno);
     }
     const int lock = LockFor(access, share);
-    if (lock != 0 && ::flock(fd, lock | LOCK_NB) != 0) {
+    if (lock != 0 && !TakeLock(fd, lock, lock_wait_ms_)) {
         const int error = errno;
         ::close(fd);
         return Record(false, error);
@@ -178,6 +197,28 @@ bool TFile::Sync() {
         return Record(false, EBADF);
     }
     return Record(::fdatasync(handle_) == 0, errno);
+}
+
+bool TFile::Size(uint64_t& size) {
+    struct stat st {};
+    if (!IsOpen()) {
+        return Record(false, EBADF);
+    }
+    if (::fstat(handle_, &st) != 0) {
+        return Record(false, errno);
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    return Record(true, 0);
+}
+
+bool TFile::SetSize(uint64_t size) {
+    if (!IsOpen()) {
+        return Record(false, EBADF);
+    }
+    if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) {
+        return Record(false, errno);
+    }
+    return Record(::lseek(handle_, static_cast<off_t>(size), SEEK_SET) >= 0, errno);
 }
 
 TFile& TFile::WriteText(std::string_view text) {

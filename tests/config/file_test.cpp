@@ -1,5 +1,9 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -8,6 +12,7 @@
 #include "config/fifo_buf.h"
 #include "config/file.h"
 #include "config/replace_file.h"
+#include "small_tmpfs.h"
 #include "temp_dir.h"
 
 namespace config {
@@ -185,6 +190,67 @@ TEST(FileTest, AppendFileAddsAfterOldContent) {
     TAppendFile missing_folder(dir.File("no/such/folder.csv"));
     EXPECT_FALSE(missing_folder.IsOpen());
     EXPECT_FALSE(missing_folder.WriteRecord("x"));
+}
+
+// A real full disk: the record that does not fit leaves nothing behind, and
+// the next one after space came back starts on a line of its own.
+TEST(FileTest, AppendOnAFullDiskWritesWholeRecordsOrNothing) {
+    testing_support::SmallTmpfs fs(64);
+    if (!fs.Mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+    }
+    const std::string path = fs.File("Ok.csv");
+    ASSERT_TRUE(TAppendFile(path).WriteRecord("header"));
+    ASSERT_TRUE(fs.Fill());
+    const std::string record(1000, 'r');
+    std::string expected = "header\r\n";
+    bool failed = false;
+    for (int k = 0; k < 10 && !failed; ++k) {
+        TAppendFile f(path);
+        if (f.WriteRecord(record)) {
+            expected += record + "\r\n";
+        } else {
+            failed = true;
+            EXPECT_EQ(f.LastError(), static_cast<uint32_t>(ENOSPC));
+        }
+    }
+    ASSERT_TRUE(failed) << "the disk never filled up";
+    EXPECT_EQ(ReadBytes(path), expected) << "no part of the failed record stays";
+    fs.Free();
+    ASSERT_TRUE(TAppendFile(path).WriteRecord("next"));
+    EXPECT_EQ(ReadBytes(path), expected + "next\r\n");
+}
+
+// An opener that holds the file for a moment delays a record, it does not
+// lose it; one that holds it past the wait makes the open fail.
+TEST(FileTest, AppendWaitsForALockHeldForAMoment) {
+    TempDir dir;
+    const std::string path = dir.File("Ok.csv");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "1", 1);
+        ::usleep(400 * 1000);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    {
+        TAppendFile impatient(path, 0);
+        EXPECT_FALSE(impatient.IsOpen());
+        EXPECT_EQ(impatient.LastError(), static_cast<uint32_t>(EWOULDBLOCK));
+    }
+    TAppendFile patient(path, 5000);
+    EXPECT_TRUE(patient.IsOpen());
+    EXPECT_TRUE(patient.WriteRecord("kept"));
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(ReadBytes(path), "kept\r\n");
 }
 
 TEST(FileTest, ReplaceFileKeepsTheOldFileUntilCommit) {

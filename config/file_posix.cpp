@@ -11,9 +11,15 @@
 #include "base/cp1251.h"
 #include "base/text_helpers.h"
 #include "config/file.h"
+#include "config/line_cut.h"
 
 namespace config {
 namespace {
+
+// Files the station creates are for its user and group only: the settings
+// hold passwords, the logs and archives production records (the umask may
+// take away more).
+constexpr mode_t kCreateMode = 0660;
 
 // Takes the lock, retrying every 20 ms for up to wait_ms while another opener
 // holds it (an archive held for a moment by a spreadsheet or a copy).
@@ -98,7 +104,7 @@ bool TFile::Open(const std::string& path, FileAccess access, FileCreation creati
     }
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, 0644);
+        fd = ::open(path.c_str(), flags, kCreateMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return Record(false, errno);
@@ -240,33 +246,27 @@ bool TFile::ReadLine(std::string& line, size_t size) {
     if (!IsOpen()) {
         return Record(false, EBADF);
     }
-    std::string bytes;
-    bool any = false;
-    const size_t limit = size == 0 ? 0 : size - 1;
-    while (bytes.size() < limit) {
-        char c;
-        const ssize_t n = ::read(handle_, &c, 1);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
+    int error = 0;
+    const auto next = [&]() -> int {
+        unsigned char c;
+        while (true) {
+            const ssize_t n = ::read(handle_, &c, 1);
+            if (n == 1) {
+                return c;
             }
-            line = base::Cp1251ToUtf8(bytes);
-            return Record(false, errno);
+            if (n == 0) {
+                return kNoMoreBytes;
+            }
+            if (errno != EINTR) {
+                error = errno;
+                return kByteError;
+            }
         }
-        if (n == 0) {
-            break;
-        }
-        any = true;
-        if (c == '\r') {
-            continue;
-        }
-        if (c == '\n') {
-            break;
-        }
-        bytes += c;
-    }
+    };
+    std::string bytes;
+    const LineCut cut = CutLine(next, bytes, size == 0 ? 0 : size - 1);
     line = base::Cp1251ToUtf8(bytes);
-    return Record(any, 0);
+    return cut.error ? Record(false, error) : Record(cut.any, 0);
 }
 
 bool TFile::WriteHexDump(std::string_view prefix, const uint8_t* bytes, size_t count) {

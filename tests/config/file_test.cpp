@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +10,11 @@
 #include <vector>
 
 #include "config/append_file.h"
+#include "config/fast_ini_file.h"
 #include "config/fifo_buf.h"
 #include "config/file.h"
 #include "config/replace_file.h"
+#include "config/serial_log.h"
 #include "small_tmpfs.h"
 #include "temp_dir.h"
 
@@ -251,6 +254,42 @@ TEST(FileTest, AppendWaitsForALockHeldForAMoment) {
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_EQ(ReadBytes(path), "kept\r\n");
+}
+
+// Settings (passwords), logs and archives are never readable by others:
+// created for owner and group, and a settings file rewritten without the
+// bits for others.
+TEST(FileTest, StationFilesAreForOwnerAndGroupOnly) {
+    TempDir dir;
+    const mode_t old_umask = ::umask(022);
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    {
+        TFastIniFile ini(dir.File("Kalvet.ini"), true);
+        ini.WriteString("SETUP", "PasswordMQTT", "secret");
+        ASSERT_TRUE(ini.Save());
+    }
+    ASSERT_TRUE(TAppendFile(dir.File("Ok.csv")).WriteRecord("x"));
+    {
+        SERIAL_LOG log(dir.File("bus.log"));
+        log.Open(true);
+        log.WriteText("x");
+    }
+    WriteBytes(dir.File("old.ini"), "[S]\r\n");
+    ::chmod(dir.File("old.ini").c_str(), 0664);
+    {
+        TFastIniFile old(dir.File("old.ini"));
+        old.WriteString("S", "k", "v");
+        ASSERT_TRUE(old.Save());
+    }
+    ::umask(old_umask);
+    EXPECT_EQ(mode(dir.File("Kalvet.ini")), 0640u);
+    EXPECT_EQ(mode(dir.File("Ok.csv")), 0640u);
+    EXPECT_EQ(mode(dir.File("bus.log")), 0640u);
+    EXPECT_EQ(mode(dir.File("old.ini")), 0660u) << "group write kept, others dropped";
 }
 
 TEST(FileTest, ReplaceFileKeepsTheOldFileUntilCommit) {

@@ -80,25 +80,37 @@ std::string OneDecimal(double v) {
     return s;
 }
 
-// A number as the network server writes it (optional sign, then a digit or
-// a point and a digit), finite and within [lo, hi]. NaN, infinities and
-// values no receiver reports (RSSI 99999999999, SNR 1e300) are not.
+// A reading as the network server writes it: the whole value is one plain
+// decimal number (spaces around it, a sign, digits with an optional
+// fraction, at most 32 characters), finite and within [lo, hi]. NaN,
+// infinities, exponents and values no receiver reports (RSSI 99999999999,
+// SNR 1e300) are not; both conversions (atol-style for RSSI, floating for
+// SNR) read such a text exactly.
 bool PlausibleNumber(std::string_view text, double lo, double hi) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
-        ++i;
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && space(text.front())) {
+        text.remove_prefix(1);
     }
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        ++i;
+    while (!text.empty() && space(text.back())) {
+        text.remove_suffix(1);
     }
-    const auto digit = [&](size_t k) {
-        return k < text.size() && text[k] >= '0' && text[k] <= '9';
-    };
-    if (!digit(i) && !(i < text.size() && (text[i] == '.' || text[i] == ',') && digit(i + 1))) {
+    if (text.empty() || text.size() > 32) {
         return false;
     }
+    size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            ++digits;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
     const double v = base::TextToFloat(text);
-    return std::isfinite(v) && v >= lo && v <= hi;
+    return digits > 0 && std::isfinite(v) && v >= lo && v <= hi;
 }
 
 bool AllPlausible(const std::vector<std::string>& values, double lo, double hi) {

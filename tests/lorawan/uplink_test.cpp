@@ -135,14 +135,28 @@ TEST(UplinkParserTest, ImplausibleReadingsMakeTheUplinkUnusable) {
         bool accepted;
     };
     const Case cases[] = {
-        {"-61", "nan", false},         {"-61", "1e300", false},
-        {"-61", "-inf", false},        {"-61", "\"NaN\"", false},
-        {"99999999999", "9.5", false}, {"-4294967357", "9.5", false},
-        {"nan", "9.5", false},         {"\"abc\"", "9.5", false},
-        {"-201", "9.5", false},        {"31", "9.5", false},
-        {"-61", "50.5", false},        {"-61", "-50.5", false},
-        {"-200", "-50", true},         {"30", "50", true},
-        {"\"-70\"", "\"-7.9\"", true}, {"-61", ".5", true},
+        {"-61", "nan", false},
+        {"-61", "1e300", false},
+        {"-61", "-inf", false},
+        {"-61", "\"NaN\"", false},
+        {"99999999999", "9.5", false},
+        {"-4294967357", "9.5", false},
+        {"nan", "9.5", false},
+        {"\"abc\"", "9.5", false},
+        {"-201", "9.5", false},
+        {"31", "9.5", false},
+        {"-61", "50.5", false},
+        {"-61", "-50.5", false},
+        {"-200", "-50", true},
+        {"30", "50", true},
+        {"\"-70\"", "\"-7.9\"", true},
+        {"-61", ".5", true},
+        {"-6.1e1", "9.5", false},
+        {"-61", "9.5e0", false},
+        {"1e300", "9.5", false},
+        {"-61abc", "9.5", false},
+        {std::string(200, ' ') + "+50007", "9.5", false},
+        {" -61.5 ", " 9.5 ", true},
     };
     for (const Case& c : cases) {
         for (int bad_gateway = 0; bad_gateway < 2; ++bad_gateway) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -123,6 +124,9 @@ class RawHttpServer {
                     while (Readable(fd, 60000) && ::read(fd, &c, 1) > 0) {
                     }
                 } else if (end_ == End::Reset) {
+                    // A server dying mid-answer: what was sent has arrived
+                    // before the reset (a reset can discard unread data).
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
                     const linger hard{1, 0};
                     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
                 }

@@ -1,36 +1,20 @@
 #include "config/fast_ini_file.h"
 
+#include <cstring>
+
 #include "base/cp1251.h"
 #include "config/file.h"
+#include "config/line_cut.h"
 #include "config/replace_file.h"
 
 namespace config {
 namespace {
 
 constexpr std::string_view kNoName = "NONAMED";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view SectionName(std::string_view name) {
     return name.empty() ? kNoName : name;
-}
-
-// Cuts the next line from bytes at pos the way TFile::ReadLine does with a
-// buffer of kMaxLine + 1: CR dropped anywhere, LF ends the line, at most
-// kMaxLine bytes kept (the rest becomes the next line). False at the end.
-bool NextLine(std::string_view bytes, size_t& pos, std::string& line) {
-    line.clear();
-    bool any = false;
-    while (line.size() < TFastIniFile::kMaxLine && pos < bytes.size()) {
-        const char c = bytes[pos++];
-        any = true;
-        if (c == '\r') {
-            continue;
-        }
-        if (c == '\n') {
-            break;
-        }
-        line += c;
-    }
-    return any;
 }
 
 std::string_view TrimTrailingSpaces(std::string_view s, size_t keep) {
@@ -56,6 +40,7 @@ TFastIniFile::~TFastIniFile() {
 
 void TFastIniFile::Load() {
     TFile file;
+    std::vector<std::string> losses;
     if (file.Open(path_, FileAccess::Read, FileCreation::OpenAlways, FileShare::Read,
                   FileAttributes::SequentialScan)) {
         std::string bytes;
@@ -68,16 +53,50 @@ void TFastIniFile::Load() {
                 break;
             }
         }
-        Parse(bytes);
+        if (file.LastError() != 0) {
+            losses.push_back("ошибка чтения");
+        }
+        if (bytes.starts_with(kUtf8Bom)) {
+            // Saved by an editor as UTF-8: read it as such; Save writes the
+            // file's own Windows-1251 again.
+            const std::string_view text = std::string_view(bytes).substr(kUtf8Bom.size());
+            std::string converted = base::Utf8ToCp1251(text);
+            losses.push_back(base::Cp1251ToUtf8(converted) == text
+                                 ? "UTF-8 с меткой порядка байтов"
+                                 : "UTF-8 с символами вне Windows-1251");
+            bytes = std::move(converted);
+        }
+        const ParseReport report = Parse(bytes);
+        if (report.dropped > 0) {
+            losses.push_back("пропущено строк: " + std::to_string(report.dropped));
+        }
+        if (report.limited > 0) {
+            losses.push_back("строк длиннее 64 КиБ: " + std::to_string(report.limited));
+        }
+    } else {
+        losses.push_back("файл не открывается");
     }
     modified_ = false;
+    load_losses_.clear();
+    for (const std::string& loss : losses) {
+        load_losses_ += (load_losses_.empty() ? "" : ", ") + loss;
+    }
 }
 
-void TFastIniFile::Parse(std::string_view bytes) {
+TFastIniFile::ParseReport TFastIniFile::Parse(std::string_view bytes) {
+    ParseReport report;
     TIniSection* current = nullptr;
     size_t pos = 0;
     std::string raw;
-    while (NextLine(bytes, pos, raw)) {
+    const auto next = [&]() -> int {
+        return pos < bytes.size() ? static_cast<unsigned char>(bytes[pos++]) : kNoMoreBytes;
+    };
+    while (true) {
+        const LineCut cut = CutLine(next, raw, kMaxLine);
+        if (!cut.any) {
+            break;
+        }
+        report.limited += cut.limited ? 1 : 0;
         std::string_view line(raw);
         while (!line.empty() && line.front() == ' ') {  // only the space, not the tab
             line.remove_prefix(1);
@@ -91,20 +110,21 @@ void TFastIniFile::Parse(std::string_view bytes) {
                 sections_.push_back(std::make_unique<TIniSection>(
                     base::Cp1251ToUtf8(line.substr(1, close - 1)), &modified_));
                 current = sections_.back().get();
+            } else {
+                ++report.dropped;
             }
             continue;
         }
-        if (current == nullptr) {
-            continue;
-        }
         const size_t eq = line.find('=');
-        if (eq == std::string_view::npos || eq == 0) {
+        if (current == nullptr || eq == std::string_view::npos || eq == 0) {
+            ++report.dropped;
             continue;
         }
         const std::string_view key = TrimTrailingSpaces(line.substr(0, eq), 0);
         const std::string_view value = TrimTrailingSpaces(line.substr(eq + 1), 1);
         current->AddParam(base::Cp1251ToUtf8(key), base::Cp1251ToUtf8(value));
     }
+    return report;
 }
 
 std::string TFastIniFile::Serialize() const {
@@ -125,6 +145,21 @@ std::string TFastIniFile::Serialize() const {
 }
 
 bool TFastIniFile::Save() {
+    if (!load_losses_.empty()) {
+        // What could not be read would be gone after the rewrite: keep the
+        // file as it was beside it, or do not rewrite it at all.
+        const std::string backup = path_ + ".bak";
+        int error = 0;
+        if (!TReplaceFile::KeepCopy(path_, backup, error)) {
+            notices_.push_back("Файл " + path_ + " прочитан не полностью (" + load_losses_ +
+                               "), копия " + backup + " не создана (" + std::strerror(error) +
+                               "): файл не перезаписан");
+            return false;
+        }
+        notices_.push_back("Файл " + path_ + " прочитан не полностью (" + load_losses_ +
+                           "): прежний файл сохранён как " + backup);
+        load_losses_.clear();
+    }
     const std::string bytes = Serialize();
     TReplaceFile file(path_);
     if (!file.IsOpen()) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/form_geometry.h"
@@ -19,7 +20,8 @@ namespace config {
 // holds UTF-8.
 class TFastIniFile {
   public:
-    static constexpr size_t kMaxLine = 1024;
+    // Longer lines are cut; their rest reads as the next line.
+    static constexpr size_t kMaxLine = 64 * 1024;
 
     explicit TFastIniFile(std::string path, bool no_load = false);
     // Saves first when modified.
@@ -28,18 +30,29 @@ class TFastIniFile {
     TFastIniFile(const TFastIniFile&) = delete;
     TFastIniFile& operator=(const TFastIniFile&) = delete;
 
+    // Reads the file (Windows-1251; a file that starts with the UTF-8
+    // byte-order mark is read as UTF-8). Notes what it could not read.
     void Load();
     // Replaces the file atomically; on failure the old file and the memory
-    // stay as they were.
+    // stay as they were. After a Load that could not read everything, the
+    // old file is first kept as <file>.bak (no rewrite when that fails).
     bool Save();
 
+    struct ParseReport {
+        int dropped = 0;  // non-blank lines that are neither a header nor a pair
+        int limited = 0;  // lines cut at kMaxLine
+    };
     // Appends the sections and pairs found in Windows-1251 file bytes.
-    void Parse(std::string_view bytes);
+    ParseReport Parse(std::string_view bytes);
     // The file bytes that Save writes.
     std::string Serialize() const;
 
     const std::string& Path() const { return path_; }
     bool Modified() const { return modified_; }
+    // What the last Load could not read ("" when everything), in words.
+    const std::string& LoadLosses() const { return load_losses_; }
+    // Messages for the debug list (a kept backup, a refused rewrite); taken once.
+    std::vector<std::string> TakeNotices() { return std::exchange(notices_, {}); }
 
     size_t SectionCount() const { return sections_.size(); }
     TIniSection* SectionAt(size_t index) const;
@@ -72,6 +85,8 @@ class TFastIniFile {
 
     std::string path_;
     bool modified_ = false;
+    std::string load_losses_;
+    std::vector<std::string> notices_;
     std::vector<std::unique_ptr<TIniSection>> sections_;
 };
 

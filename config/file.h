@@ -53,6 +53,14 @@ class TFile {
     bool Seek(int64_t offset, SeekOrigin origin);
     // Pushes written data down to the storage device.
     bool Sync();
+    // The file's size in bytes.
+    bool Size(uint64_t& size);
+    // Cuts (or extends) the file to size and moves the file pointer there.
+    bool SetSize(uint64_t size);
+
+    // How long the next Open waits for a lock another opener holds before it
+    // fails (0: not at all, the default).
+    void SetLockWait(uint32_t ms) { lock_wait_ms_ = ms; }
 
     // Writes the text without terminator; chainable, its result is not checked.
     TFile& WriteText(std::string_view text);
@@ -79,6 +87,7 @@ class TFile {
     bool WriteAll(const char* data, size_t count);
 
     int handle_ = -1;
+    uint32_t lock_wait_ms_ = 0;
     bool failed_ = false;
     uint32_t last_error_ = 0;
     uint32_t transferred_ = 0;

@@ -1,16 +1,41 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "base/cp1251.h"
 #include "base/text_helpers.h"
 #include "config/file.h"
+#include "config/line_cut.h"
 
 namespace config {
 namespace {
+
+// Files the station creates are for its user and group only: the settings
+// hold passwords, the logs and archives production records (the umask may
+// take away more).
+constexpr mode_t kCreateMode = 0660;
+
+// Takes the lock, retrying every 20 ms for up to wait_ms while another opener
+// holds it (an archive held for a moment by a spreadsheet or a copy).
+bool TakeLock(int fd, int lock, uint32_t wait_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    while (::flock(fd, lock | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 int LockFor(FileAccess access, FileShare share) {
     if (share == FileShare::ReadWrite) {
@@ -79,13 +104,13 @@ bool TFile::Open(const std::string& path, FileAccess access, FileCreation creati
     }
     int fd;
     do {
-        fd = ::open(path.c_str(), flags, 0644);
+        fd = ::open(path.c_str(), flags, kCreateMode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return Record(false, errno);
     }
     const int lock = LockFor(access, share);
-    if (lock != 0 && ::flock(fd, lock | LOCK_NB) != 0) {
+    if (lock != 0 && !TakeLock(fd, lock, lock_wait_ms_)) {
         const int error = errno;
         ::close(fd);
         return Record(false, error);
@@ -180,6 +205,28 @@ bool TFile::Sync() {
     return Record(::fdatasync(handle_) == 0, errno);
 }
 
+bool TFile::Size(uint64_t& size) {
+    struct stat st {};
+    if (!IsOpen()) {
+        return Record(false, EBADF);
+    }
+    if (::fstat(handle_, &st) != 0) {
+        return Record(false, errno);
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    return Record(true, 0);
+}
+
+bool TFile::SetSize(uint64_t size) {
+    if (!IsOpen()) {
+        return Record(false, EBADF);
+    }
+    if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) {
+        return Record(false, errno);
+    }
+    return Record(::lseek(handle_, static_cast<off_t>(size), SEEK_SET) >= 0, errno);
+}
+
 TFile& TFile::WriteText(std::string_view text) {
     const std::string bytes = base::Utf8ToCp1251(text);
     WriteAll(bytes.data(), bytes.size());
@@ -199,33 +246,27 @@ bool TFile::ReadLine(std::string& line, size_t size) {
     if (!IsOpen()) {
         return Record(false, EBADF);
     }
-    std::string bytes;
-    bool any = false;
-    const size_t limit = size == 0 ? 0 : size - 1;
-    while (bytes.size() < limit) {
-        char c;
-        const ssize_t n = ::read(handle_, &c, 1);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
+    int error = 0;
+    const auto next = [&]() -> int {
+        unsigned char c;
+        while (true) {
+            const ssize_t n = ::read(handle_, &c, 1);
+            if (n == 1) {
+                return c;
             }
-            line = base::Cp1251ToUtf8(bytes);
-            return Record(false, errno);
+            if (n == 0) {
+                return kNoMoreBytes;
+            }
+            if (errno != EINTR) {
+                error = errno;
+                return kByteError;
+            }
         }
-        if (n == 0) {
-            break;
-        }
-        any = true;
-        if (c == '\r') {
-            continue;
-        }
-        if (c == '\n') {
-            break;
-        }
-        bytes += c;
-    }
+    };
+    std::string bytes;
+    const LineCut cut = CutLine(next, bytes, size == 0 ? 0 : size - 1);
     line = base::Cp1251ToUtf8(bytes);
-    return Record(any, 0);
+    return cut.error ? Record(false, error) : Record(cut.any, 0);
 }
 
 bool TFile::WriteHexDump(std::string_view prefix, const uint8_t* bytes, size_t count) {

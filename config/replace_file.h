@@ -20,6 +20,12 @@ class TReplaceFile : public TFile {
 
     const std::string& TempPath() const { return temp_path_; }
 
+    // Keeps the file as it is now under the name copy (replacing an older
+    // copy), before it is replaced: a second name for the same content, or
+    // a byte copy where the file system has no hard links. True when done
+    // or when there is no file; else error holds the reason.
+    static bool KeepCopy(const std::string& path, const std::string& copy, int& error);
+
     // Test seam: called after the temporary file is complete and synced, just
     // before the rename, so a test can stop the process there.
     using Hook = void (*)();

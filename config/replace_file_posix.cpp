@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "config/replace_file.h"
@@ -20,6 +22,19 @@ std::string FolderOf(const std::string& path) {
         return ".";
     }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The umask without changing it (other threads may create files meanwhile).
+mode_t ProcessUmask() {
+    TFile status("/proc/self/status", FileAccess::Read, FileCreation::OpenExisting,
+                 FileShare::ReadWrite);
+    std::string line;
+    while (status.ReadLine(line, 256)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+        }
+    }
+    return 022;
 }
 
 }  // namespace
@@ -38,10 +53,48 @@ TReplaceFile::TReplaceFile(std::string target) : target_(std::move(target)) {
         return;
     }
     temp_path_ = name.data();
-    // Keep the permissions of the file being replaced (mkostemp makes 0600).
+    // The permissions of the file being replaced, or those of a new file
+    // (owner and group, less the umask), never readable by others: the
+    // settings hold passwords (mkostemp makes 0600).
     struct stat old {};
-    ::fchmod(fd, ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    const mode_t mode =
+        ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07770) : (0660 & ~ProcessUmask());
+    ::fchmod(fd, mode);
     Adopt(fd);
+}
+
+bool TReplaceFile::KeepCopy(const std::string& path, const std::string& copy, int& error) {
+    error = 0;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = errno;
+        return errno == ENOENT;
+    }
+    if (::unlink(copy.c_str()) != 0 && errno != ENOENT) {
+        error = errno;
+        return false;
+    }
+    if (::link(path.c_str(), copy.c_str()) == 0) {
+        return true;
+    }
+    TFile from(path, FileAccess::Read, FileCreation::OpenExisting, FileShare::ReadWrite);
+    TReplaceFile to(copy);
+    std::string bytes;
+    char chunk[16384];
+    bool full = from.IsOpen();
+    while (full) {
+        full = from.Read(chunk, sizeof chunk);
+        bytes.append(chunk, from.Transferred());
+    }
+    if (!from.IsOpen() || from.LastError() != 0) {
+        error = static_cast<int>(from.LastError());
+        return false;
+    }
+    if ((!bytes.empty() && !to.Write(bytes.data(), bytes.size())) || !to.Commit()) {
+        error = static_cast<int>(to.LastError());
+        return false;
+    }
+    return true;
 }
 
 TReplaceFile::~TReplaceFile() {

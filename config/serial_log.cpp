@@ -1,10 +1,23 @@
 #include "config/serial_log.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "base/cp1251.h"
 
 namespace config {
+
+namespace {
+std::atomic<uint64_t> g_size_limit{10u << 20};
+}  // namespace
+
+void SERIAL_LOG::SetSizeLimit(uint64_t bytes) {
+    g_size_limit = bytes;
+}
+
+uint64_t SERIAL_LOG::SizeLimit() {
+    return g_size_limit.load();
+}
 
 SERIAL_LOG::SERIAL_LOG(std::string file_name) : file_name_(std::move(file_name)) {}
 
@@ -16,8 +29,19 @@ void SERIAL_LOG::Open(bool open) {
     }
     // Others may read (and tail) the log while it is written.
     if (file_.Open(file_name_, FileAccess::Write, FileCreation::OpenAlways, FileShare::ReadWrite)) {
-        enabled_ = file_.Seek(0, SeekOrigin::End);
+        enabled_ = file_.Seek(0, SeekOrigin::End) && file_.Size(size_);
     }
+}
+
+void SERIAL_LOG::Rotate() {
+    file_.Close();
+    const auto old = [this](int k) { return file_name_ + "." + std::to_string(k); };
+    std::remove(old(kKeptOld).c_str());
+    for (int k = kKeptOld - 1; k >= 1; --k) {
+        std::rename(old(k).c_str(), old(k + 1).c_str());
+    }
+    std::rename(file_name_.c_str(), old(1).c_str());
+    Open(true);
 }
 
 std::string SERIAL_LOG::Stamp(const base::LocalTime& t) {
@@ -34,7 +58,15 @@ void SERIAL_LOG::WriteRaw(const std::string& line_cp1251) {
     // One write per line: the file is complete up to the last line even if
     // the program stops abruptly. Write errors are ignored.
     std::string line = Stamp(now_()) + line_cp1251 + "\r\n";
-    file_.Write(line.data(), line.size());
+    if (size_ > 0 && size_ + line.size() > SizeLimit()) {
+        Rotate();
+        if (!enabled_) {
+            return;
+        }
+    }
+    if (file_.Write(line.data(), line.size())) {
+        size_ += line.size();
+    }
 }
 
 void SERIAL_LOG::WriteText(std::string_view text) {

@@ -13,7 +13,9 @@ namespace config {
 // A time-stamped protocol log (bus.log, MQTT.log): text lines and one line per
 // sent or received byte. Appends to the file, one write per line, Windows-1251
 // with CR LF. A log that could not be opened silently writes nothing.
-// One writing thread per log.
+// One writing thread per log. A line that would take the file past the size
+// limit first moves it to <name>.1 (older ones to .2, .3; the oldest goes)
+// and starts a new file.
 class SERIAL_LOG {
   public:
     explicit SERIAL_LOG(std::string file_name);
@@ -35,13 +37,21 @@ class SERIAL_LOG {
     // "HH:MM:SS:mmmm:  "
     static std::string Stamp(const base::LocalTime& t);
 
+    // The size limit of every log, in bytes (program-wide; the LogLimitMB
+    // setting, applied by OpenSettings).
+    static void SetSizeLimit(uint64_t bytes);
+    static uint64_t SizeLimit();
+    static constexpr int kKeptOld = 3;  // <name>.1 ... <name>.3
+
   private:
     void WriteBytes(const uint8_t* bytes, size_t count, bool sent);
     void WriteRaw(const std::string& line_cp1251);
+    void Rotate();
 
     std::string file_name_;
     bool enabled_ = false;
     TFile file_;
+    uint64_t size_ = 0;
     base::LocalTimeSource now_ = base::LocalTimeNow;
 };
 

@@ -13,7 +13,7 @@ namespace config {
 extern std::unique_ptr<TFastIniFile> SettingsIni;
 
 // Opens DataFolder + name; an empty name means the executable's file name
-// with the extension ".ini".
+// with the extension ".ini". Applies the log size limit (LogLimitMB).
 void OpenSettings(const std::string& file_name);
 // Saves when modified, then forgets the store.
 void CloseSettings();

@@ -18,6 +18,8 @@ SettingInfo Info(const TextSetting& s) {
 
 std::vector<SettingInfo> BuildCatalogue() {
     using namespace settings;
+    // One key per line, in catalogue order.
+    // clang-format off
     return {
         Info(Lev1Min),
         Info(Lev1Max),
@@ -57,6 +59,7 @@ std::vector<SettingInfo> BuildCatalogue() {
         Info(OUI3),
         Info(OUI4),
         Info(LogMQTT),
+        Info(LogLimitMB),
         Info(Password),
         Info(AutoPrint),
         Info(Printer),
@@ -77,6 +80,7 @@ std::vector<SettingInfo> BuildCatalogue() {
         Info(SkinName),
         Info(SkinDir),
     };
+    // clang-format on
 }
 
 }  // namespace

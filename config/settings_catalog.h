@@ -95,6 +95,9 @@ inline constexpr IntSetting OUI2{kSetup, "OUI2", 2};
 inline constexpr IntSetting OUI3{kSetup, "OUI3", 3};
 inline constexpr IntSetting OUI4{kSetup, "OUI4", 0};
 inline constexpr BoolSetting LogMQTT{kSetup, "LogMQTT", false};
+// Size limit of bus.log and MQTT.log in MiB; a fuller log is renamed to
+// <name>.1 (older ones to .2, .3) and a new one started.
+inline constexpr IntSetting LogLimitMB{kSetup, "LogLimitMB", 10, 1, 1024};
 
 // Tab " Безопасность ".
 inline constexpr TextSetting Password{kSetup, "Password", ""};

@@ -83,7 +83,8 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     // LinkHost.
     void LogLine(const std::string& text) override;
     bool StopRequested() override;
-    bool Terminated() override { return base::Thread::Terminated(); }
+    // Not while the end of a test switches the device off (see EndTest).
+    bool Terminated() override { return base::Thread::Terminated() && !switching_off_; }
 
     void DebugLine(const std::string& text);
     // Waits ms, 1 ms at a time; false as soon as a stop is requested.
@@ -189,6 +190,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     std::atomic<bool> status_queued_{false};  // a status job waits in the queue
     base::WakeSignal work_;  // raised when a job, a start request or a stop arrives
     uint32_t job_start_tick_ = 0;
+    bool switching_off_ = false;  // worker thread only
 };
 
 }  // namespace engine

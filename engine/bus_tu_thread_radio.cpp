@@ -1,10 +1,12 @@
 // The automatic test, steps 6-12: serial number, LoRaWAN, accelerometer, GPS.
 #include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "config/settings_catalog.h"
 #include "engine/bus_tu_thread.h"
 
 namespace engine {
@@ -20,15 +22,23 @@ std::string Num(long v) {
     return std::to_string(v);
 }
 
-// The decimal number at the start of the text; false when it starts otherwise.
-bool LeadingNumber(const std::string& text, int32_t& value) {
+// The serial number at the start of the text: decimal digits whose value is
+// 1..2147483647 (what the worker's S/N holds). False when the text starts
+// otherwise or the number does not fit: a wrapped sum could repeat a number
+// already given to another device.
+bool LeadingSerialNumber(const std::string& text, int32_t& value) {
+    constexpr uint32_t kMax = INT32_MAX;
     uint32_t v = 0;
     size_t k = 0;
     for (; k < text.size() && text[k] >= '0' && text[k] <= '9'; ++k) {
-        v = v * 10u + static_cast<uint32_t>(text[k] - '0');
+        const uint32_t digit = static_cast<uint32_t>(text[k] - '0');
+        if (v > (kMax - digit) / 10u) {
+            return false;
+        }
+        v = v * 10u + digit;
     }
     value = static_cast<int32_t>(v);
-    return k > 0;
+    return k > 0 && v > 0;
 }
 
 // "0.00" with the system's decimal separator.
@@ -56,19 +66,22 @@ bool TBusTuThread::Step6GetSerial() {
         return StepPass("Нет сервера");
     }
     ActionText("Получение S/N ...");
-    const int count = std::clamp(sn_attempts, 1, 100);
+    // Clamped as the settings dialog clamps them: a file edited by hand may
+    // hold anything.
+    const int count = config::settings::SerNumAtt.Clamp(sn_attempts);
+    const uint32_t timeout =
+        static_cast<uint32_t>(config::settings::SerNumTimeout.Clamp(sn_timeout_s)) * 1000u;
     std::string error = "Сервер серийных номеров не задан";
     int attempt = 0;
     bool obtained = false;
     for (attempt = 1; attempt <= count; ++attempt) {
         std::unique_ptr<SerialNumberRequest> request = serial_numbers ? serial_numbers() : nullptr;
         if (request) {
-            const uint32_t timeout = static_cast<uint32_t>(std::max(sn_timeout_s, 0)) * 1000u;
             if (request->Request(settings.fio, tu_.Identity().stand, timeout)) {
                 int32_t number = 0;
-                // An answer without a positive number is no serial number: a
+                // An answer without a number that fits is no serial number: a
                 // device must not leave the line as "passed" without one.
-                if (LeadingNumber(request->AnswerLine(), number) && number > 0) {
+                if (LeadingSerialNumber(request->AnswerLine(), number)) {
                     sn = number;
                     obtained = true;
                     break;

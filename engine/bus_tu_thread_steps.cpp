@@ -109,9 +109,14 @@ bool TBusTuThread::RunStep(int k) {
 
 void TBusTuThread::EndTest(bool passed) {
     LogLine("ЗАВЕРШЕНИЕ ТЕСТА");
+    // On the way out of the program these commands would be written and then
+    // flushed from the port unsent, leaving the device powered: they wait for
+    // their answers (each bounded by the reply time-out) even then.
+    switching_off_ = true;
     tu_.TuRedLed(passed ? 0 : 1);
     tu_.TuGreenLed(passed ? 1 : 0);
     tu_.TuRelay(0);
+    switching_off_ = false;
 }
 
 bool TBusTuThread::Step0Board() {

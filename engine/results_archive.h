@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "base/local_time.h"
@@ -8,25 +9,65 @@
 
 namespace engine {
 
+// The outcome of one archive write, for the window to show.
+struct ArchiveResult {
+    bool ok = true;
+    std::string path;    // the file that could not be written
+    int error = 0;       // the operating system's code
+    std::string reason;  // the code in words
+    size_t pending = 0;  // records kept in memory for the next write
+
+    // "Результат не записан в <path>: <reason>"; empty when ok.
+    std::string Message() const;
+};
+
 // The results archive: "Ok.csv" for passed devices, "Error.csv" for failed
 // ones, in the data folder; Windows-1251, ";" after every field, CR LF. A
-// new file starts with the header line. Each record is written in one piece
-// and synced, so a crash never leaves half a record or loses an earlier one.
+// new file starts with the header line. Each record is written whole and
+// synced, or not at all, so a crash or a full disk never leaves half a
+// record. A record that cannot be written stays in memory and goes out, in
+// order, with the next write that succeeds.
 class ResultsArchive {
   public:
     static constexpr const char* kHeader =
         "Дата;Время;Стенд;S/N;Тест1;Тест2;Тест3;Тест4;Тест5;Тест6;Тест7;Тест8;Тест9;Тест10;Тест11;"
         "Результат;";
+    // How long a write waits while another program holds an archive file.
+    static constexpr uint32_t kLockWaitMs = 3000;
+
+    explicit ResultsArchive(std::string data_folder, uint32_t lock_wait_ms = kLockWaitMs);
+
+    // Archives one test; failure names the file and the reason.
+    ArchiveResult Write(bool passed, const std::string& verdict, int stand, uint32_t sn,
+                        const TEST_RESULT& result, const base::LocalTime& when);
+    size_t Pending() const { return pending_.size(); }
 
     // The record line (without CR LF): date, time, stand, S/N, tests 1-11, result.
     static std::string Record(const base::LocalTime& when, int stand, uint32_t sn,
                               const TEST_RESULT& result, const std::string& verdict);
+    // A text as one field: ";" becomes ",", CR, LF and other control
+    // characters become spaces, and a leading "=", "+" or "@" gets an
+    // apostrophe before it so a spreadsheet does not run it as a formula.
+    static std::string Field(const std::string& text);
 
-    // Appends one record; false when the file cannot be written (nothing is
-    // reported to the operator: the archive is best-effort).
+    // Appends one record without keeping it on failure (for callers that
+    // hold no archive object).
     static bool WriteArchive(const std::string& data_folder, bool passed,
                              const std::string& verdict, int stand, uint32_t sn,
                              const TEST_RESULT& result, const base::LocalTime& when);
+
+  private:
+    struct Line {
+        std::string path;
+        std::string text;
+    };
+    // Writes the pending records of one file, oldest first; stops at the first
+    // failure and describes it in result.
+    bool Flush(const std::string& path, ArchiveResult& result);
+
+    std::string folder_;
+    uint32_t lock_wait_ms_;
+    std::deque<Line> pending_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace lorawan {
 namespace {
@@ -126,7 +127,8 @@ bool MQTTClient::PutString(size_t& pos, const std::string& text) {
     return PutBytes(pos, len, 2) && PutBytes(pos, text.data(), n);
 }
 
-bool MQTTClient::SendPacket(uint8_t header, size_t body_length) {
+bool MQTTClient::SendPacket(uint8_t header, size_t body_length, size_t secret_at,
+                            size_t secret_count) {
     uint8_t len[4];
     const size_t n = EncodeRemainingLength(static_cast<uint32_t>(body_length), len);
     const size_t start = 4 - n;
@@ -135,7 +137,10 @@ bool MQTTClient::SendPacket(uint8_t header, size_t body_length) {
     const size_t total = body_length + n + 1;
     if (log_) {
         Log("SEND: " + std::to_string(total));
-        log_->WriteSent(packet_.data() + start, total);
+        std::vector<uint8_t> shown(packet_.data() + start, packet_.data() + start + total);
+        std::fill_n(shown.begin() + static_cast<std::ptrdiff_t>(n + 1 + secret_at), secret_count,
+                    '*');
+        log_->WriteSent(shown.data(), total);
     }
     const bool ok = tcp_.Send(packet_.data() + start, total);
     last_send_ = clock_.Tick();
@@ -169,6 +174,8 @@ bool MQTTClient::Connect(const std::string& client_id, const std::string& user,
         }
     }
     size_t pos = 0;
+    size_t secret_at = 0;
+    size_t secret_count = 0;
     const uint8_t level_flags_keepalive[4] = {0x03, flags, 0x00, 0x0F};
     bool ok = PutString(pos, "MQIsdp") && PutBytes(pos, level_flags_keepalive, 4) &&
               PutString(pos, client_id);
@@ -178,11 +185,13 @@ bool MQTTClient::Connect(const std::string& client_id, const std::string& user,
     if (ok && !user.empty()) {
         ok = PutString(pos, user);
         if (ok && !password.empty()) {
+            secret_at = pos + 2;  // after the length
             ok = PutString(pos, password);
+            secret_count = pos - secret_at;
         }
     }
     if (ok) {
-        SendPacket(0x10, pos);
+        SendPacket(0x10, pos, secret_at, secret_count);
     }
     last_send_ = last_receive_ = clock_.Tick();
     state_ = kMqttConnecting;

@@ -90,7 +90,10 @@ class MQTTClient {
   private:
     bool PutString(size_t& pos, const std::string& text);
     bool PutBytes(size_t& pos, const void* data, size_t length);
-    bool SendPacket(uint8_t header, size_t body_length);
+    // The log shows the body bytes [secret_at, secret_at + secret_count) as
+    // "*" (the CONNECT password).
+    bool SendPacket(uint8_t header, size_t body_length, size_t secret_at = 0,
+                    size_t secret_count = 0);
     uint16_t NextPacketId();
     void SendRaw(const uint8_t* bytes, size_t count, bool log);
     size_t Fill(int wait_ms);

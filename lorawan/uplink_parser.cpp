@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 
 #include "base/text_helpers.h"
@@ -79,6 +80,48 @@ std::string OneDecimal(double v) {
     return s;
 }
 
+// A reading as the network server writes it: the whole value is one plain
+// decimal number (spaces around it, a sign, digits with an optional
+// fraction, at most 32 characters), finite and within [lo, hi]. NaN,
+// infinities, exponents and values no receiver reports (RSSI 99999999999,
+// SNR 1e300) are not; both conversions (atol-style for RSSI, floating for
+// SNR) read such a text exactly.
+bool PlausibleNumber(std::string_view text, double lo, double hi) {
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && space(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && space(text.back())) {
+        text.remove_suffix(1);
+    }
+    if (text.empty() || text.size() > 32) {
+        return false;
+    }
+    size_t i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            ++digits;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    const double v = base::TextToFloat(text);
+    return digits > 0 && std::isfinite(v) && v >= lo && v <= hi;
+}
+
+bool AllPlausible(const std::vector<std::string>& values, double lo, double hi) {
+    for (const std::string& v : values) {
+        if (!PlausibleNumber(v, lo, hi)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -98,7 +141,12 @@ bool ParseUplink(std::string_view topic, std::string_view payload, UplinkInfo& i
         return false;
     }
     const std::vector<std::string> rssi = JsonFieldList(payload, "rssi");
-    if (rssi.empty()) {
+    const std::vector<std::string> snr = JsonFieldList(payload, "loRaSNR");
+    // A value that is no plausible reading makes the uplink as unusable as a
+    // missing one: it would otherwise wrap into a passing RSSI or an SNR
+    // that cannot be archived.
+    if (rssi.empty() || !AllPlausible(rssi, kMinRssi, kMaxRssi) ||
+        !AllPlausible(snr, kMinSnr, kMaxSnr)) {
         return false;
     }
     for (int k = 0; k < kMaxGateways; ++k) {
@@ -107,7 +155,6 @@ bool ParseUplink(std::string_view topic, std::string_view payload, UplinkInfo& i
     for (size_t k = 0; k < rssi.size(); ++k) {
         info.rssi[k] = base::TextToInt(rssi[k]);
     }
-    const std::vector<std::string> snr = JsonFieldList(payload, "loRaSNR");
     for (size_t k = 0; k < snr.size(); ++k) {
         info.snr[k] = base::TextToFloat(snr[k]);
     }

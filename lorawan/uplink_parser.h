@@ -9,6 +9,12 @@ namespace lorawan {
 
 inline constexpr int kMaxGateways = 20;
 
+// Readings a gateway can report; anything outside makes an uplink unusable.
+inline constexpr double kMinRssi = -200.0;  // dBm
+inline constexpr double kMaxRssi = 30.0;
+inline constexpr double kMinSnr = -50.0;  // dB
+inline constexpr double kMaxSnr = 50.0;
+
 // The text value of a quoted key: "key":"value" (no spaces around the colon,
 // nesting not looked at); empty when the key is missing or not followed by
 // a colon and a quote.
@@ -33,7 +39,8 @@ struct UplinkInfo {
 };
 
 // Applies the uplink rules to a message; false when it is to be ignored
-// ("lbs/" topics, topics not ending in "/rx", no DevEUI, no RSSI).
+// ("lbs/" topics, topics not ending in "/rx", no DevEUI, no RSSI, an RSSI or
+// SNR value that is not a finite number within the limits above).
 bool ParseUplink(std::string_view topic, std::string_view payload, UplinkInfo& info);
 
 }  // namespace lorawan

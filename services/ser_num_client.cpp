@@ -14,9 +14,31 @@ constexpr const char* kUser = "marlek";
 constexpr const char* kPassword = "Kd4wQe8uHs1r";
 constexpr long kDefaultTimeoutMs = 30000;
 
+// Keeps the body up to the limit; a longer answer ends the transfer
+// (libcurl reports a write error) instead of filling the memory.
 size_t Collect(char* data, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(data, size * n);
+    auto* body = static_cast<std::string*>(user);
+    if (body->size() + size * n > SERVER_SER_NUM::kMaxBody) {
+        return 0;
+    }
+    body->append(data, size * n);
     return size * n;
+}
+
+std::string IncompleteText(CURLcode result) {
+    const std::string head = "Ответ сервера серийных номеров получен не полностью: ";
+    switch (result) {
+        case CURLE_WRITE_ERROR:
+            return "Слишком длинный ответ сервера серийных номеров";
+        case CURLE_OPERATION_TIMEDOUT:
+            return head + "истёк таймаут";
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+            return head + "соединение прервано";
+        default:
+            return head + curl_easy_strerror(result);
+    }
 }
 
 }  // namespace
@@ -41,6 +63,7 @@ std::string SERVER_SER_NUM::FormEncode(const std::string& text) {
 
 bool SERVER_SER_NUM::Request(const std::string& fio, int test_device) {
     code = -1;
+    failure.clear();
     CurlHandle curl = NewCurl();
     if (!curl) {
         return false;
@@ -61,10 +84,16 @@ bool SERVER_SER_NUM::Request(const std::string& fio, int test_device) {
     ApplyTransferOptions(c, timeout, timeout);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_perform(c);
+    const CURLcode result = curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     code = status > 0 ? static_cast<int>(status) : -1;
+    if (result != CURLE_OK && code > 0 && code < 400) {
+        // A good status arrived but the body did not (cut short, stalled past
+        // the time-out, too long): whatever came is no answer.
+        failure = IncompleteText(result);
+        return false;
+    }
     const size_t end = body.find_first_of("\r\n");
     const std::string first = body.substr(0, end);
     if (!body.empty()) {
@@ -74,6 +103,9 @@ bool SERVER_SER_NUM::Request(const std::string& fio, int test_device) {
 }
 
 std::string SERVER_SER_NUM::ErrorText() const {
+    if (!failure.empty()) {
+        return failure;
+    }
     switch (code) {
         case 200:
             return "";

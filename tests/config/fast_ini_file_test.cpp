@@ -63,17 +63,88 @@ TEST(FastIniFileTest, ParseAndSaveAreByteExact) {
     }
 }
 
-TEST(FastIniFileTest, LongLinesAreCutAt1024Characters) {
+TEST(FastIniFileTest, LinesUpTo64KiBReadWhole) {
     TempDir dir;
     const std::string path = dir.File("long.ini");
-    // 1500 characters: the first 1024 are one line, the rest the next one.
-    const std::string first = "k=" + std::string(1022, 'v');
-    const std::string rest = "x=" + std::string(474, 'w');
-    WriteBytes(path, "[S]\r\n" + first + rest + "\r\n");
+    // 1500 characters read whole; past 64 KiB the rest is the next line.
+    const std::string value(1498, 'v');
+    const std::string huge = "h=" + std::string(TFastIniFile::kMaxLine - 2, 'w');
+    WriteBytes(path, "[S]\r\nk=" + value + "\r\n" + huge + "x=1\r\n");
     TFastIniFile ini(path);
-    EXPECT_EQ(ini.ReadString("S", "k", "-"), std::string(1022, 'v'));
-    EXPECT_EQ(ini.ReadString("S", "x", "-"), std::string(474, 'w'));
-    EXPECT_EQ(ini.FindSection("S")->ParamCount(), 2u);
+    EXPECT_EQ(ini.ReadString("S", "k", "-"), value);
+    EXPECT_EQ(ini.ReadString("S", "h", "-").size(), TFastIniFile::kMaxLine - 2);
+    EXPECT_EQ(ini.ReadString("S", "x", "-"), "1");
+    EXPECT_EQ(ini.FindSection("S")->ParamCount(), 3u);
+    EXPECT_EQ(ini.LoadLosses(), "строк длиннее 64 КиБ: 1");
+}
+
+// A file the store cannot read completely is kept as <file>.bak before the
+// first rewrite, and the caller gets a message for the debug list.
+TEST(FastIniFileTest, IncompletelyReadFileIsKeptBeforeTheRewrite) {
+    const std::string utf8 = "\xEF\xBB\xBF[SETUP]\r\nFIO=Иванов\r\nComPort=3\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string losses;
+    };
+    const Case cases[] = {
+        {"clean Windows-1251", "[SETUP]\r\nFIO=\xC8\r\nComPort=3\r\n", ""},
+        {"UTF-8 with byte-order mark", utf8, "UTF-8 с меткой порядка байтов"},
+        {"UTF-8 outside the code page", "\xEF\xBB\xBF[SETUP]\r\nFIO=\xE4\xB8\xAD\r\nComPort=3\r\n",
+         "UTF-8 с символами вне Windows-1251"},
+        {"comment and stray line", "; note\r\n[SETUP]\r\nComPort=3\r\njunk\r\n",
+         "пропущено строк: 2"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("Kalvet.ini");
+        WriteBytes(path, c.file);
+        TFastIniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("SETUP", "ComPort", 1), 3) << c.name;
+        EXPECT_EQ(ini.LoadLosses(), c.losses) << c.name;
+        ini.WriteString("SETUP", "Login", "x");
+        ASSERT_TRUE(ini.Save()) << c.name;
+        const std::vector<std::string> notices = ini.TakeNotices();
+        if (c.losses.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(path + ".bak")) << c.name;
+            EXPECT_TRUE(notices.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(ReadBytes(path + ".bak"), c.file) << c.name;
+        ASSERT_EQ(notices.size(), 1u) << c.name;
+        EXPECT_EQ(notices[0], "Файл " + path + " прочитан не полностью (" + c.losses +
+                                  "): прежний файл сохранён как " + path + ".bak");
+        EXPECT_EQ(ReadBytes(path).rfind("[SETUP]\r\n", 0), 0u) << "no byte-order mark written";
+        // Once rewritten, the file reads completely: no second backup.
+        WriteBytes(path + ".bak", "older");
+        ini.WriteString("SETUP", "Login", "y");
+        ASSERT_TRUE(ini.Save());
+        EXPECT_EQ(ReadBytes(path + ".bak"), "older") << c.name;
+    }
+    // The UTF-8 file's text arrives as written.
+    TempDir dir;
+    WriteBytes(dir.File("u.ini"), utf8);
+    TFastIniFile ini(dir.File("u.ini"));
+    EXPECT_EQ(ini.ReadString("SETUP", "FIO", ""), "Иванов");
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadBytes(dir.File("u.ini")),
+              "[SETUP]\r\nFIO=\xC8\xE2\xE0\xED\xEE\xE2\r\nComPort=3\r\n");
+}
+
+TEST(FastIniFileTest, NoRewriteWhenTheBackupCannotBeKept) {
+    TempDir dir;
+    const std::string path = dir.File("Kalvet.ini");
+    const std::string original = "\xEF\xBB\xBF[SETUP]\r\nComPort=3\r\n";
+    WriteBytes(path, original);
+    std::filesystem::create_directories(path + ".bak/inside");  // cannot be replaced
+    TFastIniFile ini(path);
+    ini.WriteString("SETUP", "ComPort", "4");
+    EXPECT_FALSE(ini.Save());
+    EXPECT_EQ(ReadBytes(path), original);
+    const std::vector<std::string> notices = ini.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("файл не перезаписан"), std::string::npos) << notices[0];
+    EXPECT_TRUE(ini.Modified());
 }
 
 TEST(FastIniFileTest, Reads) {

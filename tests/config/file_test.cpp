@@ -1,13 +1,21 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "config/append_file.h"
+#include "config/fast_ini_file.h"
 #include "config/fifo_buf.h"
 #include "config/file.h"
 #include "config/replace_file.h"
+#include "config/serial_log.h"
+#include "small_tmpfs.h"
 #include "temp_dir.h"
 
 namespace config {
@@ -185,6 +193,103 @@ TEST(FileTest, AppendFileAddsAfterOldContent) {
     TAppendFile missing_folder(dir.File("no/such/folder.csv"));
     EXPECT_FALSE(missing_folder.IsOpen());
     EXPECT_FALSE(missing_folder.WriteRecord("x"));
+}
+
+// A real full disk: the record that does not fit leaves nothing behind, and
+// the next one after space came back starts on a line of its own.
+TEST(FileTest, AppendOnAFullDiskWritesWholeRecordsOrNothing) {
+    testing_support::SmallTmpfs fs(64);
+    if (!fs.Mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+    }
+    const std::string path = fs.File("Ok.csv");
+    ASSERT_TRUE(TAppendFile(path).WriteRecord("header"));
+    ASSERT_TRUE(fs.Fill());
+    const std::string record(1000, 'r');
+    std::string expected = "header\r\n";
+    bool failed = false;
+    for (int k = 0; k < 10 && !failed; ++k) {
+        TAppendFile f(path);
+        if (f.WriteRecord(record)) {
+            expected += record + "\r\n";
+        } else {
+            failed = true;
+            EXPECT_EQ(f.LastError(), static_cast<uint32_t>(ENOSPC));
+        }
+    }
+    ASSERT_TRUE(failed) << "the disk never filled up";
+    EXPECT_EQ(ReadBytes(path), expected) << "no part of the failed record stays";
+    fs.Free();
+    ASSERT_TRUE(TAppendFile(path).WriteRecord("next"));
+    EXPECT_EQ(ReadBytes(path), expected + "next\r\n");
+}
+
+// An opener that holds the file for a moment delays a record, it does not
+// lose it; one that holds it past the wait makes the open fail.
+TEST(FileTest, AppendWaitsForALockHeldForAMoment) {
+    TempDir dir;
+    const std::string path = dir.File("Ok.csv");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "1", 1);
+        ::usleep(400 * 1000);
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    {
+        TAppendFile impatient(path, 0);
+        EXPECT_FALSE(impatient.IsOpen());
+        EXPECT_EQ(impatient.LastError(), static_cast<uint32_t>(EWOULDBLOCK));
+    }
+    TAppendFile patient(path, 5000);
+    EXPECT_TRUE(patient.IsOpen());
+    EXPECT_TRUE(patient.WriteRecord("kept"));
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(ReadBytes(path), "kept\r\n");
+}
+
+// Settings (passwords), logs and archives are never readable by others:
+// created for owner and group, and a settings file rewritten without the
+// bits for others.
+TEST(FileTest, StationFilesAreForOwnerAndGroupOnly) {
+    TempDir dir;
+    const mode_t old_umask = ::umask(022);
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    {
+        TFastIniFile ini(dir.File("Kalvet.ini"), true);
+        ini.WriteString("SETUP", "PasswordMQTT", "secret");
+        ASSERT_TRUE(ini.Save());
+    }
+    ASSERT_TRUE(TAppendFile(dir.File("Ok.csv")).WriteRecord("x"));
+    {
+        SERIAL_LOG log(dir.File("bus.log"));
+        log.Open(true);
+        log.WriteText("x");
+    }
+    WriteBytes(dir.File("old.ini"), "[S]\r\n");
+    ::chmod(dir.File("old.ini").c_str(), 0664);
+    {
+        TFastIniFile old(dir.File("old.ini"));
+        old.WriteString("S", "k", "v");
+        ASSERT_TRUE(old.Save());
+    }
+    ::umask(old_umask);
+    EXPECT_EQ(mode(dir.File("Kalvet.ini")), 0640u);
+    EXPECT_EQ(mode(dir.File("Ok.csv")), 0640u);
+    EXPECT_EQ(mode(dir.File("bus.log")), 0640u);
+    EXPECT_EQ(mode(dir.File("old.ini")), 0660u) << "group write kept, others dropped";
 }
 
 TEST(FileTest, ReplaceFileKeepsTheOldFileUntilCommit) {

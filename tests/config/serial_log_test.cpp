@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "config/serial_log.h"
 #include "temp_dir.h"
 
@@ -110,6 +112,38 @@ TEST(SerialLogTest, LogsThatCannotOpenWriteNothing) {
     const uint8_t b = 1;
     nowhere.WriteSent(&b, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+// A log past its size limit moves aside and starts again; three old ones
+// stay, every file holds whole lines, and the newest lines are never lost.
+TEST(SerialLogTest, RotatesPastTheSizeLimitKeepingThreeOldLogs) {
+    TempDir dir;
+    const std::string path = dir.File("bus.log");
+    const uint64_t limit_before = SERIAL_LOG::SizeLimit();
+    SERIAL_LOG::SetSizeLimit(1000);
+    WriteBytes(path, std::string(990, 'o') + "\r\n");  // an old log near the limit
+    {
+        SERIAL_LOG log(path);
+        log.SetTimeSource(FixedTime);
+        log.Open(true);
+        for (int k = 0; k < 100; ++k) {
+            log.WriteText("line " + std::to_string(1000 + k) + std::string(20, '.'));
+        }
+    }
+    SERIAL_LOG::SetSizeLimit(limit_before);
+    const std::string line = std::string(kStamp) + "line 1099" + std::string(20, '.') + "\r\n";
+    std::string all;
+    for (const std::string& name : {path + ".3", path + ".2", path + ".1", path}) {
+        const std::string text = ReadBytes(name);
+        EXPECT_GT(text.size(), 0u) << name;
+        EXPECT_LE(text.size(), 1000u) << name;
+        EXPECT_EQ(text.rfind(kStamp, 0), 0u) << name << " starts with a whole line";
+        EXPECT_EQ(text.size() % line.size(), 0u) << name << " holds whole lines";
+        all += text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".4"));
+    EXPECT_EQ(all.substr(all.size() - line.size()), line);
+    EXPECT_NE(all.find("line 1040"), std::string::npos);  // the last 60 lines are kept
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "config/data_folder.h"
+#include "config/serial_log.h"
 #include "config/settings.h"
 #include "config/settings_catalog.h"
 #include "temp_dir.h"
@@ -49,6 +50,7 @@ TEST(SettingsCatalogueTest, EveryKeyOnceWithItsDefault) {
         {"SerNumHost", SettingType::Text, KALVET_DEFAULT_SERNUM_HOST},
         {"UpdateHost", SettingType::Text, KALVET_DEFAULT_UPDATE_HOST},
         {"Server", SettingType::Text, KALVET_DEFAULT_MQTT_SERVER},
+        {"LogLimitMB", SettingType::Int, "10"},
     };
     for (const Case& c : cases) {
         const SettingInfo* s = FindSetting("SETUP", c.key);
@@ -109,6 +111,29 @@ TEST(SettingsTest, OpenAndCloseSettingsInTheDataFolder) {
     OpenSettings("");  // the executable's name with ".ini"
     CloseSettings();
     EXPECT_TRUE(std::filesystem::exists(dir.File("config_tests.ini")));
+    DataFolder.clear();
+}
+
+// Opening the settings applies the log size limit, clamped to 1..1024 MiB.
+TEST(SettingsTest, OpenSettingsAppliesTheLogSizeLimit) {
+    TempDir dir;
+    DataFolder = dir.Path() + "/";
+    struct Case {
+        const char* file;
+        uint64_t limit;
+    };
+    const Case cases[] = {{"", 10u << 20},
+                          {"[SETUP]\r\nLogLimitMB=2\r\n", 2u << 20},
+                          {"[SETUP]\r\nLogLimitMB=0\r\n", 1u << 20},
+                          {"[SETUP]\r\nLogLimitMB=99999\r\n", 1024u << 20}};
+    for (const Case& c : cases) {
+        SERIAL_LOG::SetSizeLimit(1);
+        WriteBytes(dir.File("Kalvet.ini"), c.file);
+        OpenSettings("Kalvet.ini");
+        EXPECT_EQ(SERIAL_LOG::SizeLimit(), c.limit) << c.file;
+        CloseSettings();
+    }
+    SERIAL_LOG::SetSizeLimit(10u << 20);
     DataFolder.clear();
 }
 

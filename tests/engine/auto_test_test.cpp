@@ -301,7 +301,29 @@ TEST(AutoTestTest, SerialNumberVariants) {
              r.server.answers = {{false, "", "Ошибка 500"}};
          },
          "failed 6 Ошибка 500", "", 100},
+        {"largest number that fits", 0,
+         [](Rig& r) {
+             r.server.answers = {{true, "2147483647", ""}};
+         },
+         "passed 6 S/N: 2147483647 Попытка: 1", "passed 7 S/N: 2147483647", 1},
+        {"leading zeros", 0,
+         [](Rig& r) {
+             r.server.answers = {{true, "0000000000000042", ""}};
+         },
+         "passed 6 S/N: 42 Попытка: 1", "passed 7 S/N: 42", 1},
     };
+    // Numbers that do not fit: a wrapped sum would give another device's number.
+    const char* too_big[] = {"4294967297", "4294979641", "2147483648", "99999999999999999999"};
+    for (const char* line : too_big) {
+        Rig rig;
+        rig.server.answers = {{true, line, ""}};
+        ASSERT_TRUE(rig.RunTest()) << line;
+        const Lines outcomes = rig.Outcomes();
+        ASSERT_EQ(outcomes.size(), 7u) << line;
+        EXPECT_EQ(outcomes[6],
+                  std::string("failed 6 Неверный ответ сервера серийных номеров: ") + line);
+        EXPECT_EQ(rig.model.Config().sn, 0u) << line;
+    }
     for (const Case& c : cases) {
         sim::DeviceProfile profile;
         profile.sn = c.device_sn;
@@ -316,6 +338,22 @@ TEST(AutoTestTest, SerialNumberVariants) {
             EXPECT_EQ(outcomes[7], c.step7) << c.name;
         }
         EXPECT_EQ(rig.server.calls, c.calls) << c.name;
+    }
+}
+
+// Attempts and time-out as read from the file are kept within the dialog's
+// limits (1..100 attempts, 0..60 s).
+TEST(AutoTestTest, SerialNumberTimeOutIsClamped) {
+    struct Case {
+        int timeout_s;
+        uint32_t timeout_ms;
+    };
+    const Case cases[] = {{120, 60000}, {61, 60000}, {-3, 0}, {7, 7000}};
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.thread->sn_timeout_s = c.timeout_s;
+        ASSERT_TRUE(rig.RunTest()) << c.timeout_s;
+        EXPECT_EQ(rig.server.timeout, c.timeout_ms) << c.timeout_s;
     }
 }
 

@@ -56,5 +56,30 @@ TEST(EngineIntegrationTest, NewDevicePassesOverThePseudoTerminal) {
     EXPECT_EQ(bench.Command("state"), "ok state relay=0 red=0 green=1 covered=0 sn=4711");
 }
 
+// The program quits in the middle of a test: the device is switched off and
+// the test unit's LEDs show the broken-off run before the port closes.
+TEST(EngineIntegrationTest, ExitDuringATestSwitchesTheDeviceOff) {
+    testing_support::BenchProcess bench({"--operator"});
+    ASSERT_FALSE(bench.Path().empty());
+    base::MainThreadQueue queue;
+    testing_support::Recorder events;
+    testing_support::FakeServer server;
+    BusTuConfig config;
+    config.device = bench.Path();
+    TBusTuThread thread(config, nullptr, base::SystemClock(), &events, queue);
+    thread.serial_numbers = server.Factory();
+    thread.Start();
+    ASSERT_TRUE(queue.DrainUntil([&] { return thread.state.load() >= kStateConnected; }, 10000));
+    thread.RequestTest();
+    ASSERT_TRUE(queue.DrainUntil([&] { return events.Saw("running 3"); }, 30000));
+    const std::string during = bench.Command("state");
+    ASSERT_EQ(during.rfind("ok state relay=1 ", 0), 0u) << during;
+    thread.Terminate();
+    thread.WaitFor();
+    EXPECT_TRUE(events.Saw("failed -1 ")) << "the run ends as broken off";
+    const std::string after = bench.Command("state");
+    EXPECT_EQ(after.rfind("ok state relay=0 red=1 green=0", 0), 0u) << after;
+}
+
 }  // namespace
 }  // namespace engine

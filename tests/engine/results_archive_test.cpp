@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include "config/small_tmpfs.h"
 #include "config/temp_dir.h"
 #include "engine/results_archive.h"
+#include "rig.h"
 
 namespace engine {
 namespace {
@@ -52,6 +57,94 @@ TEST(ResultsArchiveTest, FailureRecordCarriesTheFailureText) {
         std::string::npos);
     EXPECT_FALSE(
         ResultsArchive::WriteArchive(dir.Path() + "/missing/", false, "x", 1, 1, r, When()));
+}
+
+// Foreign texts (a server's error page, a device's answer) never shift the
+// columns or reach a spreadsheet as a formula.
+TEST(ResultsArchiveTest, FieldsAreCleanedForTheSpreadsheet) {
+    struct Case {
+        std::string text;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"RSSI=-61,SNR=9", "RSSI=-61,SNR=9"},
+        {"a;b;c", "a,b,c"},
+        {"<html>\r\n<body>503</body>", "<html>  <body>503</body>"},
+        {"tab\there\x01\x1F\x7F", "tab here   "},
+        {"=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"},
+        {"+7 999", "'+7 999"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"-61", "-61"},
+        {"Ошибка: U=170", "Ошибка: U=170"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResultsArchive::Field(c.text), c.field) << c.text;
+    }
+    TEST_RESULT r;
+    r.text[3] = "I=95;I0=20\r\n";
+    const std::string line = ResultsArchive::Record(When(), 1, 2, r, "=1+1;\n");
+    EXPECT_EQ(line, "07.03.2026;09.05.04;1;2;;;;I=95,I0=20  ;;;;;;;;'=1+1, ;");
+    EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 16);
+}
+
+// A passed test whose record meets a full disk: the window learns the file
+// and the reason, and the record goes out with the next one once there is
+// room again.
+TEST(ResultsArchiveTest, FullDiskKeepsTheRecordUntilTheNextWrite) {
+    testing_support::SmallTmpfs fs(64);
+    if (!fs.Mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root?)";
+    }
+    testing_support::Rig rig;
+    rig.server.answers = {{true, "4711", ""}};
+    ASSERT_TRUE(rig.RunTest());
+    ASSERT_TRUE(rig.events.Saw("test passed 4711"));
+    const TEST_RESULT passed = rig.thread->test_result;
+
+    ResultsArchive archive(fs.Path() + "/");
+    ASSERT_TRUE(fs.Fill());
+    const ArchiveResult full = archive.Write(true, "OK", 7, 4711, passed, When());
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(full.path, fs.File("Ok.csv"));
+    EXPECT_EQ(full.error, ENOSPC);
+    EXPECT_EQ(full.Message(),
+              "Результат не записан в " + fs.File("Ok.csv") + ": нет места на диске");
+    EXPECT_EQ(full.pending, 1u);
+    EXPECT_EQ(testing_support::ReadBytes(fs.File("Ok.csv")), "") << "no half header";
+
+    fs.Free();
+    TEST_RESULT failed;
+    const ArchiveResult next = archive.Write(false, "Ошибка", 7, 4712, failed, When());
+    EXPECT_TRUE(next.ok) << next.Message();
+    EXPECT_EQ(next.pending, 0u);
+    EXPECT_EQ(archive.Pending(), 0u);
+    const std::string ok_csv = testing_support::ReadBytes(fs.File("Ok.csv"));
+    EXPECT_EQ(std::count(ok_csv.begin(), ok_csv.end(), '\n'), 2) << ok_csv;
+    EXPECT_NE(ok_csv.find("\r\n07.03.2026;09.05.04;7;4711;"), std::string::npos) << ok_csv;
+    EXPECT_EQ(ok_csv.substr(ok_csv.size() - 6), ";OK;\r\n");
+    EXPECT_NE(testing_support::ReadBytes(fs.File("Error.csv")).find(";7;4712;"), std::string::npos);
+}
+
+// Another program holding the archive past the wait: the record is kept and
+// the reason named; it is written once the file is free.
+TEST(ResultsArchiveTest, LockHeldPastTheWaitKeepsTheRecord) {
+    testing_support::TempDir dir;
+    const std::string path = dir.File("Error.csv");
+    const int holder = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ResultsArchive archive(dir.Path() + "/", 100);
+    TEST_RESULT r;
+    const ArchiveResult busy = archive.Write(false, "первый", 1, 1, r, When());
+    EXPECT_FALSE(busy.ok);
+    EXPECT_EQ(busy.Message(), "Результат не записан в " + path + ": файл занят другой программой");
+    EXPECT_EQ(busy.pending, 1u);
+    ::close(holder);
+    const ArchiveResult free = archive.Write(false, "второй", 1, 2, r, When());
+    EXPECT_TRUE(free.ok);
+    const std::string text = testing_support::ReadBytes(path);
+    EXPECT_LT(text.find(";1;1;"), text.find(";1;2;")) << "the kept record comes first";
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
 }
 
 }  // namespace

@@ -361,5 +361,32 @@ TEST(MqttClientTest, ProtocolLog) {
     std::filesystem::remove_all(dir);
 }
 
+// The character column of the CONNECT dump would spell the password: the log
+// shows stars for its bytes, the broker still gets the password itself.
+TEST(MqttClientTest, ProtocolLogMasksThePassword) {
+    char dir_template[] = "/tmp/kalvet-mqttlog-XXXXXX";
+    const std::string dir = ::mkdtemp(dir_template);
+    Link l;
+    ASSERT_TRUE(l.ok);
+    l.client.OpenLog(dir + "/MQTT.log");
+    ASSERT_TRUE(l.client.Connect("c", "user1", "Pw7", "", 0, false, ""));
+    const std::vector<uint8_t> wire = l.broker.ReadAll(50);
+    l.client.CloseLog();
+    const std::string sent(wire.begin(), wire.end());
+    EXPECT_NE(sent.find(std::string("\0\x05user1\0\x03Pw7", 12)), std::string::npos);
+    std::ifstream in(dir + "/MQTT.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string column;  // the character column of the sent bytes, in order
+    for (size_t at = log.find(" >  \r\n"); at != std::string::npos;
+         at = log.find(" >  \r\n", at + 1)) {
+        column += log[at - 1];
+    }
+    EXPECT_EQ(column.size(), wire.size());
+    EXPECT_NE(column.find("user1  ***"), std::string::npos) << column;
+    EXPECT_EQ(column.find("Pw7"), std::string::npos) << column;
+    EXPECT_EQ(log.find("Pw7"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace lorawan

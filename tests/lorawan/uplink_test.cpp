@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "config/fast_ini_file.h"
@@ -122,6 +123,54 @@ TEST(UplinkParserTest, Rules) {
     EXPECT_EQ(info.count, 2);
     EXPECT_EQ(info.best, 0);
     EXPECT_DOUBLE_EQ(info.snr[0], 9.5);
+}
+
+// Readings that are not finite numbers in range make the uplink unusable,
+// in any gateway's entry; the limits themselves are still readings.
+TEST(UplinkParserTest, ImplausibleReadingsMakeTheUplinkUnusable) {
+    const std::string eui = "70b3d50000bc614e";
+    struct Case {
+        std::string rssi;
+        std::string snr;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"-61", "nan", false},
+        {"-61", "1e300", false},
+        {"-61", "-inf", false},
+        {"-61", "\"NaN\"", false},
+        {"99999999999", "9.5", false},
+        {"-4294967357", "9.5", false},
+        {"nan", "9.5", false},
+        {"\"abc\"", "9.5", false},
+        {"-201", "9.5", false},
+        {"31", "9.5", false},
+        {"-61", "50.5", false},
+        {"-61", "-50.5", false},
+        {"-200", "-50", true},
+        {"30", "50", true},
+        {"\"-70\"", "\"-7.9\"", true},
+        {"-61", ".5", true},
+        {"-6.1e1", "9.5", false},
+        {"-61", "9.5e0", false},
+        {"1e300", "9.5", false},
+        {"-61abc", "9.5", false},
+        {std::string(200, ' ') + "+50007", "9.5", false},
+        {" -61.5 ", " 9.5 ", true},
+    };
+    for (const Case& c : cases) {
+        for (int bad_gateway = 0; bad_gateway < 2; ++bad_gateway) {
+            std::vector<std::pair<std::string, std::string>> gw = {{"-90", "1.0"}, {"-95", "2.0"}};
+            gw[static_cast<size_t>(bad_gateway)] = {c.rssi, c.snr};
+            UplinkInfo info;
+            EXPECT_EQ(ParseUplink("application/1/device/x/rx", Uplink(eui, gw), info), c.accepted)
+                << c.rssi << " " << c.snr << " in gateway " << bad_gateway;
+            if (c.accepted) {
+                ASSERT_GE(info.best, 0);
+                EXPECT_TRUE(std::isfinite(info.snr[info.best]));
+            }
+        }
+    }
 }
 
 MQTT_MESSAGE Message(const std::string& topic, const std::string& payload) {

@@ -5,6 +5,7 @@
 #include "rig.h"
 #include "services/ser_num_source.h"
 #include "sim/bench_http_server.h"
+#include "support/raw_http_server.h"
 
 namespace services {
 namespace {
@@ -58,6 +59,37 @@ TEST(AutoTestHttpTest, AttemptsTimeOutAndServerErrors) {
         EXPECT_EQ(outcomes[6], c.step6) << c.name;
         EXPECT_EQ(server.Requests(), c.requests) << c.name;
         server.SetSlow(0);
+    }
+}
+
+// What arrived of a broken answer never becomes the device's serial number.
+TEST(AutoTestHttpTest, BrokenAnswersNeverReachTheDevice) {
+    using End = testing_support::RawHttpServer::End;
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string response;
+        End end;
+        std::string step6;
+    };
+    const Case cases[] = {
+        {"cut short", head + "123", End::Reset,
+         "failed 6 Ответ сервера серийных номеров получен не полностью: соединение прервано"},
+        {"stalled", head + "4567", End::Stall,
+         "failed 6 Ответ сервера серийных номеров получен не полностью: истёк таймаут"},
+        {"past 32 bits", head + "4294967297", End::Close,
+         "failed 6 Неверный ответ сервера серийных номеров: 4294967297"},
+    };
+    for (const Case& c : cases) {
+        testing_support::RawHttpServer server(c.response, c.end);
+        Rig rig;
+        rig.thread->serial_numbers = SerialNumbersFrom(server.Host());
+        rig.thread->sn_timeout_s = 1;
+        ASSERT_TRUE(rig.RunTest()) << c.name;
+        const auto outcomes = rig.Outcomes();
+        ASSERT_EQ(outcomes.size(), 7u) << c.name;
+        EXPECT_EQ(outcomes[6], c.step6) << c.name;
+        EXPECT_EQ(rig.model.Config().sn, 0u) << c.name;
     }
 }
 

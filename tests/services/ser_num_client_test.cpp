@@ -8,6 +8,7 @@
 #include "services/server_probe.h"
 #include "sim/bench_http_server.h"
 #include "support/mosquitto_process.h"
+#include "support/raw_http_server.h"
 
 namespace services {
 namespace {
@@ -93,6 +94,45 @@ TEST(SerNumClientTest, NoServerAndTimeOut) {
         << "the request ends with its time-out, not with the server";
     EXPECT_EQ(slow.code, -1);
     server.SetSlow(0);
+}
+
+// Answers that misbehave on the wire: only a complete transfer is an answer.
+TEST(SerNumClientTest, IncompleteOrOversizedAnswersAreFailures) {
+    using End = testing_support::RawHttpServer::End;
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    struct Case {
+        const char* name;
+        std::string response;
+        End end;
+        size_t extra_body;
+        bool ok;
+        std::string answer;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"complete", head + "Content-Length: 10\r\n\r\n00000123\r\n", End::Close, 0, true,
+         "00000123", ""},
+        {"ends with the connection", "HTTP/1.0 200 OK\r\n\r\n00000124\r\n", End::Close, 0, true,
+         "00000124", ""},
+        {"cut short, then reset", head + "Content-Length: 10\r\n\r\n123", End::Reset, 0, false, "",
+         "Ответ сервера серийных номеров получен не полностью: соединение прервано"},
+        {"cut short, then closed", head + "Content-Length: 10\r\n\r\n123", End::Close, 0, false, "",
+         "Ответ сервера серийных номеров получен не полностью: соединение прервано"},
+        {"stalled", head + "Content-Length: 10\r\n\r\n4567", End::Stall, 0, false, "",
+         "Ответ сервера серийных номеров получен не полностью: истёк таймаут"},
+        {"oversized", head + "Content-Length: 16777216\r\n\r\n", End::Close, 16u << 20, false, "",
+         "Слишком длинный ответ сервера серийных номеров"},
+    };
+    for (const Case& c : cases) {
+        testing_support::RawHttpServer server(c.response, c.end, c.extra_body);
+        SERVER_SER_NUM record(server.Host());
+        record.timeout_ms = 700;
+        EXPECT_EQ(record.Request("x", 1), c.ok) << c.name;
+        EXPECT_EQ(record.code, 200) << c.name;
+        EXPECT_EQ(record.answer, c.answer) << c.name;
+        EXPECT_EQ(record.ErrorText(), c.error) << c.name;
+        EXPECT_EQ(server.Requests(), 1) << c.name;
+    }
 }
 
 TEST(SerNumClientTest, FormEncoding) {

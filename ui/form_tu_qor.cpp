@@ -112,6 +112,10 @@ void TFormTuQor::FormCreate() {
     const bool debug_panel = ReadSetting(ini, k::PanelDebug);
     ui_->mPanelDebug->setChecked(debug_panel);
     ui_->PanelDebug->setVisible(debug_panel);
+    // What the settings file could not give (kept beside it before a rewrite).
+    for (const std::string& notice : ini.TakeNotices()) {
+        AddDebugLine(Q(notice));
+    }
     ui_->TabSheetTest->RestoreLayout(ini);
     const int debug_width = ReadSetting(ini, k::PanelDebugWidth);
     ui_->Splitter1->setSizes({std::max(width() - debug_width, 100), debug_width});
@@ -337,7 +341,7 @@ TabPage* TFormTuQor::CurrentTab() {
 }
 
 void TFormTuQor::AddDebugLine(const QString& text) {
-    if (ui_->pmStopDebug->isChecked() || !ui_->PanelDebug->isVisible()) {
+    if (ui_->pmStopDebug->isChecked() || !ui_->PanelDebug->isVisibleTo(this)) {
         return;  // such lines are lost
     }
     ui_->ListBoxDebug->addItem(text);

@@ -55,6 +55,7 @@ TestTab::TestTab(QWidget* parent)
             base_widths_[static_cast<size_t>(column)] = static_cast<int>(size / scale_);
         }
     });
+    grid->installEventFilter(this);
     ui_->SplitterTest->setStretchFactor(0, 1);
     ui_->SplitterTest->setStretchFactor(1, 0);  // the information panel keeps its width
     ui_->PanelResult->setStyleSheet(kVerdictSheet);
@@ -119,6 +120,14 @@ void TestTab::ApplyInfWidth() {
 void TestTab::resizeEvent(QResizeEvent* event) {
     TabPage::resizeEvent(event);
     FitToSize();
+}
+
+bool TestTab::eventFilter(QObject* watched, QEvent* event) {
+    // The grid gets its height after the banner took its own: fit the rows then.
+    if (watched == ui_->StringGrid1 && event->type() == QEvent::Resize && !fitting_) {
+        FitToSize();
+    }
+    return TabPage::eventFilter(watched, event);
 }
 
 void TestTab::FitToSize() {
@@ -267,7 +276,7 @@ void TestTab::OnTuStatus(engine::TBusTuThread& t) {
 void TestTab::OnActionText(engine::TBusTuThread& t) {
     ui_->PanelAction->setText(Q(t.display_text));
     // A long wait of this step begins: count its seconds down.
-    if (!t.display_text.empty() && countdown_step_ != running_step_) {
+    if (running_step_ >= 0 && !t.display_text.empty() && countdown_step_ != running_step_) {
         const int bound = tab_logic::LongWaitSeconds(running_step_, t.settings.join_timeout);
         if (bound > 0) {
             countdown_step_ = running_step_;
@@ -303,6 +312,8 @@ void TestTab::StepEnded(int row) {
 }
 
 void TestTab::RunEnded(bool passed) {
+    running_step_ = -1;
+    countdown_step_ = -1;
     counters_.Add(passed);
     ui_->LabelShift->setText(Q(counters_.Text()));
     if (run_timer_.isValid()) {
@@ -325,6 +336,8 @@ void TestTab::OnStepFailed(engine::TBusTuThread& t) {
     ui_->LabelCountdown->clear();
     if (t.step_index < 0) {
         SetVerdict(tab_logic::kTestBroken, Verdict::Neutral);  // nothing archived
+        running_step_ = -1;
+        countdown_step_ = -1;
         return;
     }
     const int row = t.step_index;
@@ -335,17 +348,25 @@ void TestTab::OnStepFailed(engine::TBusTuThread& t) {
     Host().EnableStart(true);
     SetVerdict(Q(tab_logic::FailedVerdict(t.step_text)), Verdict::Failed);
     RunEnded(false);
-    engine::ResultsArchive::WriteArchive(
-        config::DataFolder, false, t.step_text, t.Tu().Identity().stand,
-        static_cast<uint32_t>(t.sn.load()), t.test_result, base::LocalTimeNow());
+    Archive(false, t.step_text, t);
 }
 
 void TestTab::OnTestPassed(engine::TBusTuThread& t) {
     SetVerdict(Q(tab_logic::PassedVerdict(t.sn.load())), Verdict::Passed);
     RunEnded(true);
-    engine::ResultsArchive::WriteArchive(config::DataFolder, true, "OK", t.Tu().Identity().stand,
-                                         static_cast<uint32_t>(t.sn.load()), t.test_result,
-                                         base::LocalTimeNow());
+    Archive(true, "OK", t);
+}
+
+void TestTab::Archive(bool passed, const std::string& verdict, engine::TBusTuThread& t) {
+    if (!archive_) {
+        archive_ = std::make_unique<engine::ResultsArchive>(config::DataFolder);
+    }
+    const engine::ArchiveResult written =
+        archive_->Write(passed, verdict, t.Tu().Identity().stand,
+                        static_cast<uint32_t>(t.sn.load()), t.test_result, base::LocalTimeNow());
+    if (!written.ok) {
+        SetVerdict(ui_->PanelResult->text() + "\n" + Q(written.Message()), Verdict::Failed);
+    }
 }
 
 }  // namespace ui

@@ -12,6 +12,10 @@ namespace Ui {
 class TestTab;
 }
 
+namespace engine {
+class ResultsArchive;
+}
+
 namespace config {
 class TFastIniFile;
 }
@@ -51,6 +55,7 @@ class TestTab : public TabPage {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     enum class Verdict { Neutral, Passed, Failed };
@@ -58,12 +63,16 @@ class TestTab : public TabPage {
     void SetVerdict(const QString& text, Verdict kind);
     void StepEnded(int row);
     void RunEnded(bool passed);
+    // Writes the verdict to the archive; a failed write turns the banner red
+    // with the file and the reason (the record is kept for the next write).
+    void Archive(bool passed, const std::string& verdict, engine::TBusTuThread& t);
     void CountdownTick();
     void FitToSize();
     void FitVerdictFont();
     void ApplyInfWidth();
 
     std::unique_ptr<Ui::TestTab> ui_;
+    std::unique_ptr<engine::ResultsArchive> archive_;
     tab_logic::ShiftCounters counters_;
     QElapsedTimer run_timer_;
     QElapsedTimer step_timer_;

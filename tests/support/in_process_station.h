@@ -22,7 +22,8 @@ namespace testing_support {
 class InProcessStation {
   public:
     explicit InProcessStation(const std::string& setup_lines = "") : model_({}, true) {
-        WriteBytes(dir_.File("Kalvet.ini"), "[SETUP]\r\nServer=\r\n" + setup_lines);
+        // The given lines come first: the first of two equal keys counts.
+        WriteBytes(dir_.File("Kalvet.ini"), "[SETUP]\r\n" + setup_lines + "Server=\r\n");
         qputenv("KALVET_DATA_DIR", QByteArray::fromStdString(dir_.Path()));
         model_.SetOperator(true);
         model_.SetTransmitHandler([this](uint32_t sn, int rssi, double snr) {

@@ -1,6 +1,7 @@
 // The Test tab: pass, fail and break on the in-process bench with a virtual
 // clock, and one whole real-time run over a pseudo-terminal with kalvet-bench,
 // its HTTP servers and a real mosquitto broker.
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -13,7 +14,10 @@
 #include "support/event_wait.h"
 #include "support/in_process_station.h"
 #include "support/mosquitto_process.h"
+#include "ui/dialogs.h"
 #include "ui/form_tu_qor.h"
+#include "ui/modal_answers.h"
+#include "ui/skins.h"
 
 class TestTabTest : public QObject {
     Q_OBJECT
@@ -23,7 +27,12 @@ class TestTabTest : public QObject {
     void FailedStepIsRedAndArchived();
     void BreakEndsWithoutRecord();
     void TestUnitButtonStartsOnlyOnTheTestTab();
+    void UnwritableArchiveTurnsTheBannerRedAndKeepsTheRecord();
+    void StartAsksWhenTheStationIsNotReady();
+    void SelectionNeverLooksLikeAFailure();
+    void RowsAndVerdictFitAtEverySize();
     void WholeRunOverThePseudoTerminalAndTheBroker();
+    void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
 namespace {
@@ -86,6 +95,13 @@ void TestTabTest::NewDevicePassesAndIsArchived() {
     }
     QCOMPARE(Cell(w, 6, 2), QString("S/N: 12345 Попытка: 1"));
     QCOMPARE(station.Server().fio, std::string("Тест"));
+    QCOMPARE(Find<QLabel>(w, "PanelResult")->property("verdict").toString(), QString("pass"));
+    for (int row = 0; row < 13; ++row) {
+        QVERIFY2(Cell(w, row, 4).endsWith(" с"), qPrintable(Cell(w, row, 4)));
+    }
+    QVERIFY(Find<QLabel>(w, "LabelRunTime")->text().startsWith("Время теста: "));
+    QCOMPARE(Find<QLabel>(w, "LabelShift")->text(),
+             QString("Проверено: 1   Исправно: 1   Брак: 0   Выход годных: 100 %"));
     const std::string ok = testing_support::ReadBytes(station.Dir().File("Ok.csv"));
     QCOMPARE(Lines(ok), 2);  // header and the record
     QVERIFY2(ok.find(";12345;S/N: 0;") != std::string::npos, ok.c_str());
@@ -104,6 +120,9 @@ void TestTabTest::FailedStepIsRedAndArchived() {
     QCOMPARE(Verdict(w), QString("ОШИБКА: Пониженное напряжение питания U220=170"));
     QCOMPARE(Cell(w, 0, 3), QString("ERR"));
     QCOMPARE(Cell(w, 1, 3), QString(""));
+    QCOMPARE(Find<QLabel>(w, "PanelResult")->property("verdict").toString(), QString("fail"));
+    QCOMPARE(Find<QLabel>(w, "LabelShift")->text(),
+             QString("Проверено: 1   Исправно: 0   Брак: 1   Выход годных: 0 %"));
     const std::string error = testing_support::ReadBytes(station.Dir().File("Error.csv"));
     QCOMPARE(Lines(error), 2);
     // "Пониженное" in the result column.
@@ -143,6 +162,124 @@ void TestTabTest::TestUnitButtonStartsOnlyOnTheTestTab() {
     tabs->setCurrentWidget(Find<QWidget>(w, "TabSheetTest"));
     station.Model().Press(w.Worker()->Clock().Tick());
     QVERIFY(Until([&] { return Verdict(w).endsWith(" исправно ..."); }));
+}
+
+void TestTabTest::UnwritableArchiveTurnsTheBannerRedAndKeepsTheRecord() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    // A folder where the archive file should be: no record can be written.
+    const QString ok = QString::fromStdString(station.Dir().File("Ok.csv"));
+    QVERIFY(QDir().mkdir(ok));
+    QVERIFY(Until([&] { return Idle(w); }));
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QVERIFY(Until([&] { return Verdict(w).contains("Результат не записан"); }));
+    QVERIFY(Verdict(w).startsWith("Устройство БУС №12345 исправно ..."));
+    QVERIFY2(Verdict(w).contains(ok), qPrintable(Verdict(w)));
+    QCOMPARE(Find<QLabel>(w, "PanelResult")->property("verdict").toString(), QString("fail"));
+    // The folder goes: the kept record is written with the next one.
+    QVERIFY(QDir().rmdir(ok));
+    QVERIFY(Until([&] { return Idle(w); }));
+    station.Server().answers = {{true, "12346", ""}};
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QVERIFY(Until([&] { return Verdict(w) == QString("Устройство БУС №12345 исправно ..."); }));
+    const std::string records = testing_support::ReadBytes(station.Dir().File("Ok.csv"));
+    QCOMPARE(Lines(records), 3);  // header and both records
+}
+
+void TestTabTest::StartAsksWhenTheStationIsNotReady() {
+    // A broker is configured but never answers: no MQTT session.
+    testing_support::InProcessStation station("Server=127.0.0.1\r\nPort=1\r\n");
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    QString question;
+    ui::AnswerNextModal([&question](QDialog& d) {
+        QVERIFY(qobject_cast<ui::TFormOkDialog*>(&d) != nullptr);
+        question = d.findChild<QLabel*>("Panel1")->text();
+        qobject_cast<ui::TFormOkDialog*>(&d)->No()->click();
+    });
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QCOMPARE(ui::PendingAnswers(), 0);
+    QVERIFY2(question.contains("нет сессии с MQTT сервером"), qPrintable(question));
+    QCOMPARE(w.Worker()->state.load(), int(engine::kStateConnected));
+    QCOMPARE(Cell(w, 0, 3), QString(""));
+    // "Да" starts all the same, here from the keyboard.
+    ui::AnswerNextModal([](QDialog& d) { qobject_cast<ui::TFormOkDialog*>(&d)->Yes()->click(); });
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F5);
+    QVERIFY(Until([&] { return Verdict(w).endsWith(" исправно ..."); }));
+}
+
+void TestTabTest::SelectionNeverLooksLikeAFailure() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.resize(1093, 600);
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    QVERIFY(station.Model().SetFault("u220-low", true));
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QVERIFY(Until([&] { return Verdict(w).startsWith("ОШИБКА: "); }));
+    auto* grid = Find<QTableWidget>(w, "StringGrid1");
+    // Row 1 (failed) is red, row 2 is the selected one.
+    const QPoint failed(grid->columnViewportPosition(2) + 10,
+                        grid->rowViewportPosition(0) + grid->rowHeight(0) / 2);
+    const QPoint selected(failed.x(), grid->rowViewportPosition(1) + grid->rowHeight(1) / 2);
+    auto reddish = [](QColor c) { return c.red() > 170 && c.green() < 110 && c.blue() < 110; };
+    for (const char* skin : {"Ubuntu (internal)", "Dark", "Classic"}) {
+        ui::ApplySkin(skin);
+        const QImage image = grid->viewport()->grab().toImage();
+        QVERIFY2(reddish(image.pixelColor(failed)), skin);
+        QVERIFY2(!reddish(image.pixelColor(selected)), skin);
+        // Names of steps not run yet stand out from their background.
+        const QColor back = image.pixelColor(grid->columnViewportPosition(2) + 10,
+                                             grid->rowViewportPosition(5) + 5);
+        QVERIFY2(qAbs(back.lightness() - ui::SkinColor(1).lightness()) > 100, skin);
+    }
+    ui::ApplySkin("Ubuntu (internal)");
+}
+
+void TestTabTest::RowsAndVerdictFitAtEverySize() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    QVERIFY(station.Model().SetFault("u220-low", true));
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QVERIFY(Until([&] { return Verdict(w).startsWith("ОШИБКА: "); }));
+    auto* grid = Find<QTableWidget>(w, "StringGrid1");
+    auto* banner = Find<QLabel>(w, "PanelResult");
+    int last_font = 0;
+    const struct {
+        int width, height;
+        const char* picture;
+    } sizes[] = {{800, 560, "test-failed-minimum.png"},
+                 {1093, 600, "test-failed-default.png"},
+                 {1920, 1080, "test-failed-full-hd.png"}};
+    for (const auto& size : sizes) {
+        w.resize(size.width, size.height);
+        QVERIFY(Until([&] { return w.width() == size.width; }));
+        testing_support::WaitUntil([] { return false; }, 100);  // the layout settles
+        Picture(w, size.picture);
+        // Every row whole, the result column inside the grid.
+        QVERIFY2(grid->rowViewportPosition(12) + grid->rowHeight(12) <= grid->viewport()->height(),
+                 qPrintable(QString("%1 %2 %3 %4")
+                                .arg(size.picture)
+                                .arg(grid->rowViewportPosition(12))
+                                .arg(grid->rowHeight(12))
+                                .arg(grid->viewport()->height())));
+        QVERIFY(grid->columnViewportPosition(4) + grid->columnWidth(4) <=
+                grid->viewport()->width());
+        // The verdict fits its banner, and text grows with the window.
+        const QRect need = QFontMetrics(banner->font())
+                               .boundingRect(banner->contentsRect(),
+                                             Qt::AlignCenter | Qt::TextWordWrap, banner->text());
+        QVERIFY2(need.height() <= banner->contentsRect().height(), size.picture);
+        QVERIFY(grid->font().pixelSize() >= last_font);
+        last_font = grid->font().pixelSize();
+    }
+    QVERIFY(last_font > 13);
 }
 
 void TestTabTest::WholeRunOverThePseudoTerminalAndTheBroker() {

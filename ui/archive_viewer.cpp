@@ -1,0 +1,156 @@
+#include "ui/archive_viewer.h"
+
+#include <QAbstractTableModel>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "ui/qt_text.h"
+
+namespace ui {
+
+// The shown records: indices into the archive, newest first.
+class ArchiveTableModel : public QAbstractTableModel {
+  public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Show(const tab_logic::ArchiveRecords* records, std::vector<size_t> rows) {
+        beginResetModel();
+        records_ = records;
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() || records_ == nullptr
+                   ? 0
+                   : static_cast<int>(records_->Header().size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
+            return {};
+        }
+        const auto& record = records_->Record(rows_[static_cast<size_t>(index.row())]);
+        return Q(record[static_cast<size_t>(index.column())]);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole) {
+            return {};
+        }
+        if (orientation == Qt::Vertical) {
+            return section + 1;
+        }
+        return Q(records_->Header()[static_cast<size_t>(section)]);
+    }
+
+  private:
+    const tab_logic::ArchiveRecords* records_ = nullptr;
+    std::vector<size_t> rows_;
+};
+
+ArchiveViewer::ArchiveViewer(QWidget* owner, const QString& path)
+    : QWidget(owner, Qt::Window), path_(path) {
+    setObjectName("ArchiveViewer");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Архив: " + QFileInfo(path).fileName());
+    resize(900, 500);
+    setMinimumSize(420, 260);
+
+    auto* file = new QLabel("Файл: " + path, this);
+    file->setObjectName("LabelFile");
+    file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    filter_sn_ = new QLineEdit(this);
+    filter_sn_->setObjectName("EditFilterSn");
+    filter_sn_->setPlaceholderText("часть номера");
+    filter_sn_->setClearButtonEnabled(true);
+    filter_result_ = new QLineEdit(this);
+    filter_result_->setObjectName("EditFilterResult");
+    filter_result_->setPlaceholderText("OK, ошибка, часть текста");
+    filter_result_->setClearButtonEnabled(true);
+    auto* reload = new QPushButton("Обновить", this);
+    reload->setObjectName("ButtonReload");
+    reload->setToolTip("Прочитать файл заново (F5)");
+    count_ = new QLabel(this);
+    count_->setObjectName("LabelCount");
+    message_ = new QLabel(this);
+    message_->setObjectName("LabelMessage");
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    model_ = new ArchiveTableModel(this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName("GridArchive");
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
+    grid_->setTextElideMode(Qt::ElideRight);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+
+    auto* filters = new QHBoxLayout;
+    auto* sn_label = new QLabel("S/N:", this);
+    sn_label->setBuddy(filter_sn_);
+    auto* result_label = new QLabel("Результат:", this);
+    result_label->setBuddy(filter_result_);
+    filters->addWidget(sn_label);
+    filters->addWidget(filter_sn_, 1);
+    filters->addWidget(result_label);
+    filters->addWidget(filter_result_, 2);
+    filters->addWidget(reload);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(file);
+    layout->addLayout(filters);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(message_, 1);
+    layout->addWidget(count_);
+
+    connect(filter_sn_, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
+    connect(filter_result_, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
+    connect(reload, &QPushButton::clicked, this, [this] { Reload(); });
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, [this] { Reload(); });
+    Reload();
+}
+
+void ArchiveViewer::Reload() {
+    QFile file(path_);
+    QString problem;
+    if (!file.exists()) {
+        records_ = {};
+        problem = "Архив пуст: файл " + path_ +
+                  " ещё не создан.\nОн появится после первой проверки с таким результатом.";
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        records_ = {};
+        problem = "Не удалось прочитать файл " + path_ + ": нет доступа.";
+    } else {
+        const QByteArray bytes = file.readAll();
+        records_ = tab_logic::ArchiveRecords::Parse(std::string_view(bytes.data(), bytes.size()));
+        if (records_.Count() == 0) {
+            problem = "Архив пуст: в файле " + path_ + " нет записей.";
+        }
+    }
+    message_->setText(problem);
+    message_->setVisible(!problem.isEmpty());
+    grid_->setVisible(problem.isEmpty());
+    ApplyFilter();
+    grid_->resizeColumnsToContents();
+}
+
+void ArchiveViewer::ApplyFilter() {
+    std::vector<size_t> rows = records_.Filter(S(filter_sn_->text()), S(filter_result_->text()));
+    count_->setText(QString("Показано записей: %1 из %2").arg(rows.size()).arg(records_.Count()));
+    model_->Show(&records_, std::move(rows));
+}
+
+}  // namespace ui

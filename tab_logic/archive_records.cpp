@@ -88,9 +88,8 @@ ArchiveRecords ArchiveRecords::Parse(std::string_view bytes) {
     archive.sn_column_ = sn != titles.end() ? static_cast<size_t>(sn - titles.begin())
                                             : std::min(kSnPosition, titles.size());
     const auto result = std::find(titles.begin(), titles.end(), kResultTitle);
-    archive.result_column_ = result != titles.end()
-                                 ? static_cast<size_t>(result - titles.begin())
-                                 : (titles.empty() ? 0 : titles.size() - 1);
+    archive.result_column_ = result != titles.end() ? static_cast<size_t>(result - titles.begin())
+                                                    : (titles.empty() ? 0 : titles.size() - 1);
     return archive;
 }
 
@@ -100,8 +99,8 @@ std::vector<size_t> ArchiveRecords::Filter(std::string_view sn, std::string_view
     std::vector<size_t> rows;
     for (size_t k = 0; k < records_.size(); ++k) {
         const auto& r = records_[k];
-        const bool sn_ok = sn_key.empty() ||
-                           (sn_column_ < r.size() && r[sn_column_].find(sn_key) != std::string::npos);
+        const bool sn_ok = sn_key.empty() || (sn_column_ < r.size() &&
+                                              r[sn_column_].find(sn_key) != std::string::npos);
         const bool result_ok =
             result_key.empty() || (result_column_ < r.size() &&
                                    Fold(r[result_column_]).find(result_key) != std::string::npos);

@@ -59,7 +59,9 @@ TEST(EngineIntegrationTest, NewDevicePassesOverThePseudoTerminal) {
     EXPECT_EQ(bench.Command("state"), "ok state relay=0 red=0 green=1 covered=0 sn=0");
     thread.RequestTest();
     EXPECT_TRUE(queue.DrainUntil(
-        [&] { return events.Saw("passed 6 S/N: 4712 Попытка: 1") || events.Saw("test passed 4712"); },
+        [&] {
+            return events.Saw("passed 6 S/N: 4712 Попытка: 1") || events.Saw("test passed 4712");
+        },
         60000))
         << ::testing::PrintToString(events.Events());
     EXPECT_EQ(server.calls, 2);

@@ -31,21 +31,20 @@ TEST(ArchiveRecordsTest, ReadsTheStationsArchiveNewestFirst) {
                               "Ошибка join"};
     for (int k = 0; k < 3; ++k) {
         const base::LocalTime when{2026, 12, 12, 9, 30 + k, 5};
-        ASSERT_TRUE(engine::ResultsArchive::WriteArchive(dir.Path() + "/", false, verdicts[k], 7,
-                                                         static_cast<uint32_t>(101 + k), result,
-                                                         when));
+        ASSERT_TRUE(engine::ResultsArchive::WriteArchive(
+            dir.Path() + "/", false, verdicts[k], 7, static_cast<uint32_t>(101 + k), result, when));
     }
     const ArchiveRecords a =
         ArchiveRecords::Parse(testing_support::ReadBytes(dir.File("Error.csv")));
 
-    EXPECT_EQ(a.Header(), (Fields{"Дата", "Время", "Стенд", "S/N", "Тест1", "Тест2", "Тест3",
-                                  "Тест4", "Тест5", "Тест6", "Тест7", "Тест8", "Тест9", "Тест10",
-                                  "Тест11", "Результат"}));
+    EXPECT_EQ(a.Header(),
+              (Fields{"Дата", "Время", "Стенд", "S/N", "Тест1", "Тест2", "Тест3", "Тест4", "Тест5",
+                      "Тест6", "Тест7", "Тест8", "Тест9", "Тест10", "Тест11", "Результат"}));
     ASSERT_EQ(a.Count(), 3u);
     EXPECT_EQ(Column(a, 3), (Fields{"103", "102", "101"}));
     EXPECT_EQ(Column(a, 1), (Fields{"09.32.05", "09.31.05", "09.30.05"}));
-    EXPECT_EQ(Column(a, 15), (Fields{"Ошибка join", "Нет ответа от устройства",
-                                     "Напряжение 220 В вне допуска"}));
+    EXPECT_EQ(Column(a, 15),
+              (Fields{"Ошибка join", "Нет ответа от устройства", "Напряжение 220 В вне допуска"}));
     EXPECT_EQ(a.Record(0)[0], "12.12.2026");
     EXPECT_EQ(a.Record(0)[4], "Версия ПО: 3.10");
     EXPECT_EQ(a.Record(0)[5], "");
@@ -66,7 +65,8 @@ TEST(ArchiveRecordsTest, LineForms) {
         {"bare LF and no line end at the end",
          "A;S/N;R;\n1;5;OK;\n2;6;OK;",
          {{"2", "6", "OK"}, {"1", "5", "OK"}}},
-        {"blank lines skipped", header + "\r\n1;5;OK;\r\n  \r\n2;6;OK;\r\n\r\n",
+        {"blank lines skipped",
+         header + "\r\n1;5;OK;\r\n  \r\n2;6;OK;\r\n\r\n",
          {{"2", "6", "OK"}, {"1", "5", "OK"}}},
         {"\";\" inside the result", header + "1;5;a;b;c;\r\n", {{"1", "5", "a;b;c"}}},
         {"short record padded", header + "1;\r\n", {{"1", "", ""}}},
@@ -86,33 +86,25 @@ TEST(ArchiveRecordsTest, LineForms) {
 
 TEST(ArchiveRecordsTest, FiltersBySerialNumberAndResult) {
     // Columns found by title, not by place.
-    const ArchiveRecords a = ArchiveRecords::Parse(
-        base::Utf8ToCp1251("Результат;Стенд;S/N;\r\n"
-                           "OK;7;12345;\r\n"
-                           "ОШИБКА: Нет ответа;7;12399;\r\n"
-                           "Ёмкость мала;8;512;\r\n"
-                           "ok;8;0;\r\n"));
+    const ArchiveRecords a =
+        ArchiveRecords::Parse(base::Utf8ToCp1251("Результат;Стенд;S/N;\r\n"
+                                                 "OK;7;12345;\r\n"
+                                                 "ОШИБКА: Нет ответа;7;12399;\r\n"
+                                                 "Ёмкость мала;8;512;\r\n"
+                                                 "ok;8;0;\r\n"));
     struct Case {
         const char* sn;
         const char* result;
         std::vector<size_t> rows;  // 0 the newest ("ok;8;0")
     };
     const Case cases[] = {
-        {"", "", {0, 1, 2, 3}},
-        {"123", "", {2, 3}},
-        {"  12345 ", "", {3}},
-        {"512", "", {1}},
-        {"", "ok", {0, 3}},
-        {"", "ошибка", {2}},
-        {"", " нет ОТВЕТА", {2}},
-        {"", "ёМК", {1}},
-        {"123", "ok", {3}},
-        {"777", "", {}},
-        {"", "Стенд", {}},
+        {"", "", {0, 1, 2, 3}}, {"123", "", {2, 3}}, {"  12345 ", "", {3}},    {"512", "", {1}},
+        {"", "ok", {0, 3}},     {"", "ошибка", {2}}, {"", " нет ОТВЕТА", {2}}, {"", "ёМК", {1}},
+        {"123", "ok", {3}},     {"777", "", {}},     {"", "Стенд", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(a.Filter(c.sn, c.result), c.rows) << "sn '" << c.sn << "' result '" << c.result
-                                                    << "'";
+        EXPECT_EQ(a.Filter(c.sn, c.result), c.rows)
+            << "sn '" << c.sn << "' result '" << c.result << "'";
     }
 }
 

@@ -126,8 +126,7 @@ void ArchiveViewerTest::DesktopProgramTakesAnExistingFile() {
 
     // Where the desktop has no program, the viewer opens instead.
     desktop_answer_ = false;
-    ui::ArchiveViewer* v =
-        ui::OpenArchiveFile(&owner, QString::fromStdString(dir.File("Ok.csv")));
+    ui::ArchiveViewer* v = ui::OpenArchiveFile(&owner, QString::fromStdString(dir.File("Ok.csv")));
     QVERIFY(v != nullptr);
     QCOMPARE(desktop_calls_.size(), size_t{2});
     QCOMPARE(Viewers(), QList<ui::ArchiveViewer*>{v});
@@ -172,8 +171,8 @@ void ArchiveViewerTest::RecordsNewestFirstAndFilters() {
 
     // A new record appears on "Обновить"; the filters stay.
     testing_support::WriteBytes(
-        dir.File("Ok.csv"),
-        base::Utf8ToCp1251(std::string(kArchive) + "12.12.2026;10.40.00;8;12004;-;ОШИБКА: GPS;\r\n"));
+        dir.File("Ok.csv"), base::Utf8ToCp1251(std::string(kArchive) +
+                                               "12.12.2026;10.40.00;8;12004;-;ОШИБКА: GPS;\r\n"));
     QTest::mouseClick(Find<QPushButton>(*v, "ButtonReload"), Qt::LeftButton);
     QCOMPARE(Column(*v, 3), (QStringList{"12004", "13001", "12002"}));
     Picture(*v, "archive-viewer-filtered.png");

@@ -14,18 +14,27 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "tab_logic/archive_records.h"
 #include "ui/qt_text.h"
 
 namespace ui {
 
-// The shown records: indices into the archive, newest first.
+// The archive and the records shown: indices, newest first. The model owns
+// the records, so the view never reads them after they are gone (the viewer's
+// members die before its child widgets).
 class ArchiveTableModel : public QAbstractTableModel {
   public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void Show(const tab_logic::ArchiveRecords* records, std::vector<size_t> rows) {
+    const tab_logic::ArchiveRecords& Records() const { return records_; }
+    void SetRecords(tab_logic::ArchiveRecords records) {
         beginResetModel();
-        records_ = records;
+        records_ = std::move(records);
+        rows_.clear();
+        endResetModel();
+    }
+    void Show(std::vector<size_t> rows) {
+        beginResetModel();
         rows_ = std::move(rows);
         endResetModel();
     }
@@ -34,15 +43,13 @@ class ArchiveTableModel : public QAbstractTableModel {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
     }
     int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() || records_ == nullptr
-                   ? 0
-                   : static_cast<int>(records_->Header().size());
+        return parent.isValid() ? 0 : static_cast<int>(records_.Header().size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
             return {};
         }
-        const auto& record = records_->Record(rows_[static_cast<size_t>(index.row())]);
+        const auto& record = records_.Record(rows_[static_cast<size_t>(index.row())]);
         return Q(record[static_cast<size_t>(index.column())]);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -52,11 +59,11 @@ class ArchiveTableModel : public QAbstractTableModel {
         if (orientation == Qt::Vertical) {
             return section + 1;
         }
-        return Q(records_->Header()[static_cast<size_t>(section)]);
+        return Q(records_.Header()[static_cast<size_t>(section)]);
     }
 
   private:
-    const tab_logic::ArchiveRecords* records_ = nullptr;
+    tab_logic::ArchiveRecords records_;
     std::vector<size_t> rows_;
 };
 
@@ -126,20 +133,21 @@ ArchiveViewer::ArchiveViewer(QWidget* owner, const QString& path)
 void ArchiveViewer::Reload() {
     QFile file(path_);
     QString problem;
+    tab_logic::ArchiveRecords records;
     if (!file.exists()) {
-        records_ = {};
         problem = "Архив пуст: файл " + path_ +
                   " ещё не создан.\nОн появится после первой проверки с таким результатом.";
     } else if (!file.open(QIODevice::ReadOnly)) {
-        records_ = {};
         problem = "Не удалось прочитать файл " + path_ + ": нет доступа.";
     } else {
         const QByteArray bytes = file.readAll();
-        records_ = tab_logic::ArchiveRecords::Parse(std::string_view(bytes.data(), bytes.size()));
-        if (records_.Count() == 0) {
+        records = tab_logic::ArchiveRecords::Parse(
+            std::string_view(bytes.data(), static_cast<size_t>(bytes.size())));
+        if (records.Count() == 0) {
             problem = "Архив пуст: в файле " + path_ + " нет записей.";
         }
     }
+    model_->SetRecords(std::move(records));
     message_->setText(problem);
     message_->setVisible(!problem.isEmpty());
     grid_->setVisible(problem.isEmpty());
@@ -148,9 +156,10 @@ void ArchiveViewer::Reload() {
 }
 
 void ArchiveViewer::ApplyFilter() {
-    std::vector<size_t> rows = records_.Filter(S(filter_sn_->text()), S(filter_result_->text()));
-    count_->setText(QString("Показано записей: %1 из %2").arg(rows.size()).arg(records_.Count()));
-    model_->Show(&records_, std::move(rows));
+    const tab_logic::ArchiveRecords& records = model_->Records();
+    std::vector<size_t> rows = records.Filter(S(filter_sn_->text()), S(filter_result_->text()));
+    count_->setText(QString("Показано записей: %1 из %2").arg(rows.size()).arg(records.Count()));
+    model_->Show(std::move(rows));
 }
 
 }  // namespace ui

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-#include "tab_logic/archive_records.h"
-
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -31,7 +29,6 @@ class ArchiveViewer : public QWidget {
     void ApplyFilter();
 
     QString path_;
-    tab_logic::ArchiveRecords records_;
     ArchiveTableModel* model_;
     QLineEdit* filter_sn_;
     QLineEdit* filter_result_;

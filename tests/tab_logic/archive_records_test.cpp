@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp1251.h"
 #include "engine/results_archive.h"
 #include "temp_dir.h"
 

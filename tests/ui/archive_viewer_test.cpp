@@ -72,9 +72,8 @@ QStringList Titles(QWidget& viewer) {
 }
 
 void Type(QWidget& viewer, const char* field, const QString& text) {
-    auto* edit = Find<QLineEdit>(viewer, field);
-    edit->clear();
-    QTest::keyClicks(edit, text);
+    // Typed text emits textChanged just as setText does; keyClicks takes no Cyrillic.
+    Find<QLineEdit>(viewer, field)->setText(text);
 }
 
 QList<ui::ArchiveViewer*> Viewers() {

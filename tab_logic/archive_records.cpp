@@ -93,6 +93,22 @@ ArchiveRecords ArchiveRecords::Parse(std::string_view bytes) {
     return archive;
 }
 
+std::vector<size_t> ArchiveRecords::ColumnOrder() const {
+    std::vector<size_t> order;
+    for (size_t c = 0; c < header_.size(); ++c) {
+        if (c != result_column_) {
+            order.push_back(c);
+        }
+        if (c == sn_column_ && c != result_column_) {
+            order.push_back(result_column_);
+        }
+    }
+    if (order.size() < header_.size()) {
+        order.push_back(result_column_);  // no S/N column before it
+    }
+    return order;
+}
+
 std::vector<size_t> ArchiveRecords::Filter(std::string_view sn, std::string_view result) const {
     const std::string sn_key(Trim(sn));
     const std::string result_key = Fold(Trim(result));

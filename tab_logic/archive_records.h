@@ -24,6 +24,10 @@ class ArchiveRecords {
     // Record k, 0 the newest; as many fields as the header has.
     const std::vector<std::string>& Record(size_t k) const { return records_[k]; }
 
+    // The order the viewer shows the columns in (file columns): the result
+    // right after the S/N, so a narrow window still shows both.
+    std::vector<size_t> ColumnOrder() const;
+
     // The records (indices, newest first) whose S/N contains sn and whose
     // result contains result, letters in either case; spaces around a
     // filter are ignored and an empty filter takes every record.

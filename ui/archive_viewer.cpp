@@ -30,6 +30,7 @@ class ArchiveTableModel : public QAbstractTableModel {
     void SetRecords(tab_logic::ArchiveRecords records) {
         beginResetModel();
         records_ = std::move(records);
+        columns_ = records_.ColumnOrder();
         rows_.clear();
         endResetModel();
     }
@@ -43,14 +44,14 @@ class ArchiveTableModel : public QAbstractTableModel {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
     }
     int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(records_.Header().size());
+        return parent.isValid() ? 0 : static_cast<int>(columns_.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
             return {};
         }
         const auto& record = records_.Record(rows_[static_cast<size_t>(index.row())]);
-        return Q(record[static_cast<size_t>(index.column())]);
+        return Q(record[columns_[static_cast<size_t>(index.column())]]);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole) {
@@ -59,11 +60,12 @@ class ArchiveTableModel : public QAbstractTableModel {
         if (orientation == Qt::Vertical) {
             return section + 1;
         }
-        return Q(records_.Header()[static_cast<size_t>(section)]);
+        return Q(records_.Header()[columns_[static_cast<size_t>(section)]]);
     }
 
   private:
     tab_logic::ArchiveRecords records_;
+    std::vector<size_t> columns_;  // file columns in the order shown
     std::vector<size_t> rows_;
 };
 
@@ -150,6 +152,7 @@ void ArchiveViewer::Reload() {
     model_->SetRecords(std::move(records));
     message_->setText(problem);
     message_->setVisible(!problem.isEmpty());
+    count_->setVisible(problem.isEmpty());
     grid_->setVisible(problem.isEmpty());
     ApplyFilter();
     grid_->resizeColumnsToContents();

@@ -49,6 +49,8 @@ TEST(ArchiveRecordsTest, ReadsTheStationsArchiveNewestFirst) {
     EXPECT_EQ(a.Record(0)[0], "12.12.2026");
     EXPECT_EQ(a.Record(0)[4], "Версия ПО: 3.10");
     EXPECT_EQ(a.Record(0)[5], "");
+    EXPECT_EQ(a.ColumnOrder(),
+              (std::vector<size_t>{0, 1, 2, 3, 15, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 }
 
 // Lines as a hand-edited or damaged file may hold them; "Результат" is
@@ -115,6 +117,26 @@ TEST(ArchiveRecordsTest, WithoutTitlesTheRecordLayoutPlacesTheColumns) {
         ArchiveRecords::Parse("d;t;s;n;x;r;\r\n1;2;7;4711;x;OK;\r\n1;2;7;99;x;BAD;\r\n");
     EXPECT_EQ(a.Filter("4711", ""), (std::vector<size_t>{1}));
     EXPECT_EQ(a.Filter("", "bad"), (std::vector<size_t>{0}));
+    EXPECT_EQ(a.ColumnOrder(), (std::vector<size_t>{0, 1, 2, 3, 5, 4}));
+}
+
+TEST(ArchiveRecordsTest, ColumnOrderShowsEveryColumnOnce) {
+    struct Case {
+        const char* header;
+        std::vector<size_t> order;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"R;", {0}},
+        {"S/N;Результат;", {0, 1}},
+        {"Результат;x;S/N;y;", {1, 2, 0, 3}},
+        {"a;b;c;", {0, 1, 2}},       // no S/N column: the result stays last
+        {"a;b;c;d;", {0, 1, 2, 3}},  // the S/N place is the result's
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ArchiveRecords::Parse(base::Utf8ToCp1251(c.header)).ColumnOrder(), c.order)
+            << c.header;
+    }
 }
 
 }  // namespace

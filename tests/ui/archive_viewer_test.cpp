@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <algorithm>
 #include <vector>
 
 #include "base/cp1251.h"
@@ -138,9 +139,11 @@ void ArchiveViewerTest::RecordsNewestFirstAndFilters() {
     ui::ArchiveViewer* v = ui::OpenArchiveFile(&owner, QString::fromStdString(dir.File("Ok.csv")));
     QVERIFY(v != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(v));
-    QCOMPARE(Titles(*v), (QStringList{"Дата", "Время", "Стенд", "S/N", "Тест1", "Результат"}));
+    // The result right after the S/N, so a narrow window shows both.
+    QCOMPARE(Titles(*v), (QStringList{"Дата", "Время", "Стенд", "S/N", "Результат", "Тест1"}));
     QCOMPARE(Column(*v, 3), (QStringList{"12003", "13001", "12002", "12001"}));
-    QCOMPARE(Column(*v, 4)[1], QString("Версия ПО: 3.0"));
+    QCOMPARE(Column(*v, 5)[1], QString("Версия ПО: 3.0"));
+    QCOMPARE(Column(*v, 4)[1], QString("ОШИБКА: Версия ПО"));
     QCOMPARE(Find<QLabel>(*v, "LabelCount")->text(), QString("Показано записей: 4 из 4"));
     QVERIFY(Find<QTableView>(*v, "GridArchive")->isVisible());
     QVERIFY(!Find<QLabel>(*v, "LabelMessage")->isVisible());
@@ -211,41 +214,61 @@ void ArchiveViewerTest::MissingFileIsSaidAndReloadShowsItLater() {
 
 void ArchiveViewerTest::MenuItemsOpenTheViewerWhenTheDesktopHasNoProgram() {
     testing_support::InProcessStation station;
+    station.Server().answers = {{true, "12345", ""}, {true, "12346", ""}};
     ui::TFormTuQor& w = station.Window();
     w.show();
     auto idle = [&] {
         return Find<QPushButton>(w, "ButtonStartTest")->isEnabled() &&
                w.Worker()->state.load() == engine::kStateConnected;
     };
-    QVERIFY(testing_support::WaitUntil(idle, 20000));
-    station.Model().SetFault("u220-low", true);
-    Find<QPushButton>(w, "ButtonStartTest")->click();
+    // Two new devices pass, a third device fails: the station writes both files.
+    const std::string ok = station.Dir().File("Ok.csv");
     const std::string errors = station.Dir().File("Error.csv");
-    QVERIFY(testing_support::WaitUntil(
-        [&] { return !testing_support::ReadBytes(errors).empty() && idle(); }, 20000));
+    auto run = [&](const std::string& file, int lines) {
+        Find<QPushButton>(w, "ButtonStartTest")->click();
+        return testing_support::WaitUntil(
+            [&] {
+                const std::string text = testing_support::ReadBytes(file);
+                return std::count(text.begin(), text.end(), '\n') == lines && idle();
+            },
+            20000);
+    };
+    QVERIFY(testing_support::WaitUntil(idle, 20000));
+    QVERIFY(run(ok, 2));
+    station.Model().PutInNewDevice();
+    QVERIFY(run(ok, 3));
+    station.Model().SetFault("u220-low", true);
+    QVERIFY(run(errors, 2));
+
+    w.findChild<QAction*>("mOk")->trigger();
+    QCOMPARE(desktop_calls_.size(), size_t{1});
+    QCOMPARE(desktop_calls_[0].toLocalFile(), QString::fromStdString(ok));
+    QCOMPARE(Viewers().size(), qsizetype{1});
+    ui::ArchiveViewer& passed = *Viewers()[0];
+    QCOMPARE(passed.parentWidget(), &w);
+    QCOMPARE(Titles(passed).size(), qsizetype{16});
+    QCOMPARE(Column(passed, 3), (QStringList{"12346", "12345"}));
+    QCOMPARE(Column(passed, 4), (QStringList{"OK", "OK"}));
+    Picture(passed, "archive-viewer-station.png");
 
     w.findChild<QAction*>("mErrors")->trigger();
-    QCOMPARE(desktop_calls_.size(), size_t{1});
-    QCOMPARE(desktop_calls_[0].toLocalFile(), QString::fromStdString(errors));
-    QCOMPARE(Viewers().size(), qsizetype{1});
-    ui::ArchiveViewer& failed = *Viewers()[0];
-    QCOMPARE(failed.parentWidget(), &w);
-    QCOMPARE(Titles(failed).size(), qsizetype{16});
-    QCOMPARE(Column(failed, 3), QStringList{"0"});  // a new device fails before its S/N
-    QCOMPARE(Column(failed, 15), QStringList{"Пониженное напряжение питания U220=170"});
-
-    // No passed device yet: Ok.csv does not exist, the viewer says so.
-    w.findChild<QAction*>("mOk")->trigger();
+    QCOMPARE(desktop_calls_.size(), size_t{2});
+    QCOMPARE(desktop_calls_[1].toLocalFile(), QString::fromStdString(errors));
     QCOMPARE(Viewers().size(), qsizetype{2});
-    QCOMPARE(desktop_calls_.size(), size_t{1});
-    ui::ArchiveViewer* passed = nullptr;
+    ui::ArchiveViewer* failed = nullptr;
     for (ui::ArchiveViewer* v : Viewers()) {
-        if (v->Path().endsWith("/Ok.csv")) {
-            passed = v;
+        if (v != &passed) {
+            failed = v;
         }
     }
-    QVERIFY(passed != nullptr);
-    QVERIFY(Find<QLabel>(*passed, "LabelMessage")->text().startsWith("Архив пуст: файл "));
+    QVERIFY(failed != nullptr);
+    QCOMPARE(failed->Path(), QString::fromStdString(errors));
+    QCOMPARE(Column(*failed, 3), QStringList{"0"});  // it failed before its S/N was read
+    QCOMPARE(Column(*failed, 4), QStringList{"Пониженное напряжение питания U220=170"});
+
+    // The item again: the same window, no third one.
+    w.findChild<QAction*>("mOk")->trigger();
+    QCOMPARE(Viewers().size(), qsizetype{2});
     w.close();
 }
 

@@ -603,6 +603,14 @@ void BenchModel::SetConfig(const BusConfig& config) {
     config.Encode(config_.data());
 }
 
+void BenchModel::PutInNewDevice() {
+    std::lock_guard lock(mutex_);
+    BusConfig config = BusConfig::Decode(config_.data());
+    config.sn = 0;
+    config.Encode(config_.data());
+    schedule_.fill(0xFF);
+}
+
 std::array<uint8_t, kDays * kDayRecordSize> BenchModel::Schedule() {
     std::lock_guard lock(mutex_);
     return schedule_;

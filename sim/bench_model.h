@@ -84,6 +84,9 @@ class BenchModel {
     bool Covered();
     tulink::BusConfig Config();
     void SetConfig(const tulink::BusConfig& config);
+    // The operator puts in a new device between runs: serial number 0 and an
+    // empty schedule; the rest of the configuration stays (the test restores it).
+    void PutInNewDevice();
     std::array<uint8_t, tulink::kDays * tulink::kDayRecordSize> Schedule();
     uint32_t ScheduleChecksum();
     int FinishCount();

@@ -2,7 +2,7 @@
 // pseudo-terminal. Prints the device path as its first line, then one reply
 // line per control command read from standard input:
 //   press | cover | uncover | fault NAME | fault -NAME | clear |
-//   operator on|off | button SECONDS | state | quit
+//   operator on|off | button SECONDS | state | new-device | quit
 #include <signal.h>
 #include <unistd.h>
 
@@ -171,7 +171,11 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     bench.Run(model, STDIN_FILENO, quit_on_eof, g_stop,
-              [&http](const std::string& verb, const std::string& arg) {
+              [&http, &model](const std::string& verb, const std::string& arg) {
+                  if (verb == "new-device") {  // the next run tests a new device again
+                      model.PutInNewDevice();
+                      return std::string("ok new-device");
+                  }
                   return http.Command(verb, arg);
               });
     if (!link_path.empty()) {

@@ -1,13 +1,11 @@
 #include "ui/form_tu_qor.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
-#include <QUrl>
 #include <algorithm>
 
 #include "config/data_folder.h"
@@ -22,6 +20,7 @@
 #include "ui/form_upgrade.h"
 #include "ui/main_queue_bridge.h"
 #include "ui/modal_answers.h"
+#include "ui/open_archive.h"
 #include "ui/pictures.h"
 #include "ui/qt_text.h"
 #include "ui/skins.h"
@@ -433,8 +432,8 @@ void TFormTuQor::mAboutClick() {
 }
 
 void TFormTuQor::OpenArchive(const char* file_name) {
-    // A failure to open the archive is ignored.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Q(config::DataFolder + file_name)));
+    // The desktop's program for the file, else the program's own viewer.
+    OpenArchiveFile(this, Q(config::DataFolder + file_name));
 }
 
 bool TFormTuQor::CheckSetupPassword() {

@@ -24,7 +24,7 @@ TEST(EngineIntegrationTest, NewDevicePassesOverThePseudoTerminal) {
     base::MainThreadQueue queue;  // this thread is the main thread
     testing_support::Recorder events;
     testing_support::FakeServer server;
-    server.answers = {{true, "4711", ""}};
+    server.answers = {{true, "4711", ""}, {true, "4712", ""}};
     BusTuConfig config;
     config.device = bench.Path();
     TBusTuThread thread(config, nullptr, base::SystemClock(), &events, queue);
@@ -51,9 +51,24 @@ TEST(EngineIntegrationTest, NewDevicePassesOverThePseudoTerminal) {
     EXPECT_EQ(outcomes[10], "passed 10 RSSI=-61,SNR=9");
     EXPECT_TRUE(events.Saw("test passed 4711"));
     queue.DrainUntil([&] { return thread.state.load() == kStateConnected; }, 5000);
+    EXPECT_EQ(bench.Command("state"), "ok state relay=0 red=0 green=1 covered=0 sn=4711");
+
+    // The bench's console puts in a new device: the next run finds S/N 0 and
+    // takes a new number from the server (broken off once it has it).
+    EXPECT_EQ(bench.Command("new-device"), "ok new-device");
+    EXPECT_EQ(bench.Command("state"), "ok state relay=0 red=0 green=1 covered=0 sn=0");
+    thread.RequestTest();
+    EXPECT_TRUE(queue.DrainUntil(
+        [&] {
+            return events.Saw("passed 6 S/N: 4712 Попытка: 1") || events.Saw("test passed 4712");
+        },
+        60000))
+        << ::testing::PrintToString(events.Events());
+    EXPECT_EQ(server.calls, 2);
+    thread.abort = true;
+    queue.DrainUntil([&] { return thread.state.load() == kStateConnected; }, 10000);
     thread.Terminate();
     thread.WaitFor();
-    EXPECT_EQ(bench.Command("state"), "ok state relay=0 red=0 green=1 covered=0 sn=4711");
 }
 
 // The program quits in the middle of a test: the device is switched off and

@@ -34,6 +34,7 @@ class FormTuQorTest : public QObject {
     void ConnectionChangeRestartsTheWorker();
     void SilentTestUnitIsNoticedAndComesBack();
     void ServerRequestsLeaveTheWindowResponsive();
+    void PanelWidthSurvivesRestarts();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
@@ -255,6 +256,24 @@ void FormTuQorTest::ServerRequestsLeaveTheWindowResponsive() {
     QCOMPARE(ui::PendingAnswers(), 1);
     QVERIFY(testing_support::WaitUntil([] { return ui::PendingAnswers() == 0; }, 20000));
     QCOMPARE(shown, QString("Не удалось получить историю версий...\nHTTP/1.1 404 Not Found"));
+}
+
+void FormTuQorTest::PanelWidthSurvivesRestarts() {
+    testing_support::TempDir dir;
+    testing_support::WriteBytes(dir.File("Kalvet.ini"),
+                                "[SETUP]\r\nComDevice=/dev/kalvet-none\r\nServer=\r\n"
+                                "PanelInfWidth=311\r\n");
+    qputenv("KALVET_DATA_DIR", QByteArray::fromStdString(dir.Path()));
+    for (int start = 0; start < 3; ++start) {
+        ui::TFormTuQor w;
+        w.show();
+        auto* panel = Find<QWidget>(w, "PanelInf");
+        QVERIFY(testing_support::WaitUntil([panel] { return panel->width() == 311; }, 5000));
+        w.close();
+    }
+    qunsetenv("KALVET_DATA_DIR");
+    QVERIFY(testing_support::ReadBytes(dir.File("Kalvet.ini")).find("PanelInfWidth=311\r\n") !=
+            std::string::npos);
 }
 
 QTEST_MAIN(FormTuQorTest)

@@ -22,6 +22,14 @@ std::string ChooseDataFolder(const std::string& folder_name, const DataFolderPla
 // means the executable's file name without extension.
 std::string GetDataFolder(const std::string& folder_name);
 
+// Why a folder cannot hold the data files (it cannot be created, or
+// nothing can be written in it), in the system's words; empty when it can.
+std::string FolderProblem(const std::string& folder);
+// When KALVET_DATA_DIR is set but unusable, the operator's message saying so
+// (the program then stops rather than use another folder with other
+// settings); empty otherwise.
+std::string DataFolderEnvProblem();
+
 // The running executable's full path, or empty.
 std::string ExecutablePath();
 // Its file name without the extension ("kalvet").

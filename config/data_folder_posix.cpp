@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,30 @@ std::string ExecutableBaseName() {
         name.erase(dot);
     }
     return name;
+}
+
+std::string FolderProblem(const std::string& folder) {
+    if (folder.empty()) {
+        return "папка не указана";
+    }
+    errno = 0;
+    if (MakeFolders(folder) && CanWriteIn(folder)) {
+        return "";
+    }
+    const int error = errno != 0 ? errno : ENOTDIR;
+    char buf[256];
+    return ::strerror_r(error, buf, sizeof buf);
+}
+
+std::string DataFolderEnvProblem() {
+    const std::string dir = Env("KALVET_DATA_DIR");
+    if (dir.empty()) {
+        return "";
+    }
+    const std::string problem = FolderProblem(dir);
+    return problem.empty() ? ""
+                           : "Папка данных KALVET_DATA_DIR=" + dir + " недоступна: " + problem +
+                                 ".\nПрограмма будет закрыта.";
 }
 
 std::string GetDataFolder(const std::string& folder_name) {

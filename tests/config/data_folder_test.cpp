@@ -62,5 +62,29 @@ TEST(DataFolderTest, GetDataFolderHonoursTheEnvironment) {
     EXPECT_NE(ExecutablePath().find("config_tests"), std::string::npos);
 }
 
+TEST(DataFolderTest, UnusableEnvironmentFolderIsReportedNotReplaced) {
+    TempDir dir;
+    testing_support::WriteBytes(dir.File("a-file"), "x");
+    struct Case {
+        std::string env;
+        bool problem;
+    };
+    const Case cases[] = {{"", false},
+                          {dir.File("new/station"), false},    // made on the way
+                          {dir.File("a-file"), true},          // a file, not a folder
+                          {dir.File("a-file/station"), true},  // below a file
+                          {"/proc/kalvet-station", true}};     // cannot be made
+    for (const Case& c : cases) {
+        ::setenv("KALVET_DATA_DIR", c.env.c_str(), 1);
+        const std::string problem = DataFolderEnvProblem();
+        EXPECT_EQ(!problem.empty(), c.problem) << c.env << ": " << problem;
+        if (c.problem) {
+            EXPECT_NE(problem.find("KALVET_DATA_DIR=" + c.env + " недоступна: "), std::string::npos)
+                << problem;
+        }
+    }
+    ::unsetenv("KALVET_DATA_DIR");
+}
+
 }  // namespace
 }  // namespace config

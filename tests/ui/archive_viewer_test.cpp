@@ -15,6 +15,7 @@
 #include "base/cp1251.h"
 #include "config/temp_dir.h"
 #include "support/event_wait.h"
+#include "support/find_control.h"
 #include "support/in_process_station.h"
 #include "ui/archive_viewer.h"
 #include "ui/form_tu_qor.h"
@@ -38,14 +39,7 @@ class ArchiveViewerTest : public QObject {
 
 namespace {
 
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(name);
-    if (child == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return child;
-}
+using testing_support::Find;
 
 // KALVET_SCREENSHOTS=<folder> keeps a picture of the window for the docs.
 void Picture(QWidget& window, const char* name) {

@@ -16,6 +16,7 @@
 #include "sim/bench_http_server.h"
 #include "support/bench_process.h"
 #include "support/event_wait.h"
+#include "support/find_control.h"
 #include "support/in_process_station.h"
 #include "support/mosquitto_process.h"
 #include "ui/dialogs.h"
@@ -40,14 +41,7 @@ class FormTuQorTest : public QObject {
 
 namespace {
 
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(name);
-    if (child == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return child;
-}
+using testing_support::Find;
 
 QString Panel(QWidget& w, int index) {
     return Find<QLabel>(w, QString("StatusPanel%1").arg(index).toUtf8().constData())->text();

@@ -12,6 +12,7 @@
 #include "config/temp_dir.h"
 #include "support/bench_process.h"
 #include "support/event_wait.h"
+#include "support/find_control.h"
 #include "support/in_process_station.h"
 #include "support/mosquitto_process.h"
 #include "ui/dialogs.h"
@@ -37,14 +38,7 @@ class TestTabTest : public QObject {
 
 namespace {
 
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(name);
-    if (child == nullptr) {
-        qFatal("no control %s", name);
-    }
-    return child;
-}
+using testing_support::Find;
 
 QString Verdict(QWidget& w) {
     return Find<QLabel>(w, "PanelResult")->text();
@@ -75,6 +69,17 @@ void Picture(QWidget& window, const char* name) {
 // Real milliseconds; the virtual clock makes a whole run take a fraction of a second.
 bool Until(const std::function<bool()>& pred) {
     return testing_support::WaitUntil(pred, 20000);
+}
+
+// Shows the window and runs a test that fails in its first step.
+bool RunWithLowMains(testing_support::InProcessStation& station) {
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    if (!Until([&] { return Idle(w); }) || !station.Model().SetFault("u220-low", true)) {
+        return false;
+    }
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    return Until([&] { return Verdict(w).startsWith("ОШИБКА: "); });
 }
 
 }  // namespace
@@ -112,11 +117,7 @@ void TestTabTest::NewDevicePassesAndIsArchived() {
 void TestTabTest::FailedStepIsRedAndArchived() {
     testing_support::InProcessStation station;
     ui::TFormTuQor& w = station.Window();
-    w.show();
-    QVERIFY(Until([&] { return Idle(w); }));
-    QVERIFY(station.Model().SetFault("u220-low", true));
-    Find<QPushButton>(w, "ButtonStartTest")->click();
-    QVERIFY(Until([&] { return Verdict(w).startsWith("ОШИБКА: "); }));
+    QVERIFY(RunWithLowMains(station));
     QCOMPARE(Verdict(w), QString("ОШИБКА: Пониженное напряжение питания U220=170"));
     QCOMPARE(Cell(w, 0, 3), QString("ERR"));
     QCOMPARE(Cell(w, 1, 3), QString(""));
@@ -216,11 +217,7 @@ void TestTabTest::SelectionNeverLooksLikeAFailure() {
     testing_support::InProcessStation station;
     ui::TFormTuQor& w = station.Window();
     w.resize(1093, 600);
-    w.show();
-    QVERIFY(Until([&] { return Idle(w); }));
-    QVERIFY(station.Model().SetFault("u220-low", true));
-    Find<QPushButton>(w, "ButtonStartTest")->click();
-    QVERIFY(Until([&] { return Verdict(w).startsWith("ОШИБКА: "); }));
+    QVERIFY(RunWithLowMains(station));
     auto* grid = Find<QTableWidget>(w, "StringGrid1");
     // Row 1 (failed) is red, row 2 is the selected one.
     const QPoint failed(grid->columnViewportPosition(2) + 10,
@@ -243,11 +240,7 @@ void TestTabTest::SelectionNeverLooksLikeAFailure() {
 void TestTabTest::RowsAndVerdictFitAtEverySize() {
     testing_support::InProcessStation station;
     ui::TFormTuQor& w = station.Window();
-    w.show();
-    QVERIFY(Until([&] { return Idle(w); }));
-    QVERIFY(station.Model().SetFault("u220-low", true));
-    Find<QPushButton>(w, "ButtonStartTest")->click();
-    QVERIFY(Until([&] { return Verdict(w).startsWith("ОШИБКА: "); }));
+    QVERIFY(RunWithLowMains(station));
     auto* grid = Find<QTableWidget>(w, "StringGrid1");
     auto* banner = Find<QLabel>(w, "PanelResult");
     int last_font = 0;

@@ -33,9 +33,11 @@ class Host : public tulink::LinkHost {
     void LogLine(const std::string& line) override { port_.SeeLine(line); }
     bool StopRequested() override { return false; }
     bool Terminated() override { return false; }
+    base::WakeSignal& StopSignal() override { return stop_; }
 
   private:
     CountingCom& port_;
+    base::WakeSignal stop_;
 };
 
 }  // namespace

@@ -71,6 +71,12 @@ int SimCom::BytesAvailable() {
     return open_ ? static_cast<int>(model_.ReadyCount(clock_.Tick())) : 0;
 }
 
+void SimCom::WaitInput(size_t count, uint32_t ms, base::WakeSignal& stop) {
+    if (ms > 0 && !stop.Raised() && BytesAvailable() < static_cast<int>(count)) {
+        clock_.Sleep(1);
+    }
+}
+
 bool SimCom::Escape(uint32_t) {
     return open_;
 }

@@ -23,6 +23,8 @@ class SimCom final : public tulink::COM {
     bool ReadByte(uint8_t& byte) override;
     bool Read(uint8_t* buffer, size_t count) override;
     int BytesAvailable() override;
+    // One millisecond of the port's clock at a time.
+    void WaitInput(size_t count, uint32_t ms, base::WakeSignal& stop) override;
     bool Escape(uint32_t function) override;
     bool Purge(uint32_t flags) override;
     uint32_t ModemStatus() override { return 0; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/signalled_flag.h"
 #include "link/link_host.h"
 
 namespace testing_support {
@@ -22,6 +23,7 @@ class RecordingHost : public tulink::LinkHost {
         return abort.load() || terminated.load() || (stop_when && stop_when());
     }
     bool Terminated() override { return terminated.load(); }
+    base::WakeSignal& StopSignal() override { return stop_signal_; }
 
     std::vector<std::string> Lines() {
         std::lock_guard lock(mutex_);
@@ -34,8 +36,12 @@ class RecordingHost : public tulink::LinkHost {
         return out;
     }
 
-    std::atomic<bool> abort{false};
-    std::atomic<bool> terminated{false};
+  private:
+    base::WakeSignal stop_signal_;
+
+  public:
+    base::SignalledFlag abort{stop_signal_};
+    base::SignalledFlag terminated{stop_signal_};
     std::function<bool()> stop_when;
 
   private:

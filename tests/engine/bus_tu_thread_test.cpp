@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 #include "config/temp_dir.h"
 #include "engine/bus_tu_thread.h"
@@ -25,6 +26,24 @@ Lines ConnectionDebugLines(Rig& rig) {
         }
     }
     return out;
+}
+
+// The worker hands its log lines to the window without waiting for it; the
+// window shows them in order once it runs.
+TEST(BusTuThreadTest, LogLinesDoNotWaitForTheWindow) {
+    Rig rig({}, {}, /*inline_calls=*/false);
+    auto worker = std::async(std::launch::async, [&] {
+        rig.thread->LogLine("one");
+        rig.thread->LogLine("two");
+    });
+    const bool returned = worker.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the log lines waited for the window";
+    EXPECT_TRUE(rig.events.Events().empty()) << "shown before the window ran";
+    ASSERT_TRUE(rig.WaitUntil([&] {
+        return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+               rig.events.With("debug ").size() == 2;
+    }));
+    EXPECT_EQ(rig.events.With("debug "), (Lines{"debug one", "debug two"}));
 }
 
 TEST(BusTuThreadTest, ConnectsAndServesJobs) {

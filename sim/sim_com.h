@@ -39,12 +39,19 @@ class SimCom final : public tulink::COM {
     uint64_t BytesIn() const { return bytes_in_; }
 
   private:
+    // The clock's millisecond tick as the model's microseconds, across the
+    // tick's wrap.
+    BenchModel::Micros Now();
+
     BenchModel& model_;
     base::Clock& clock_;
     bool open_ = false;
     uint32_t open_error_ = 0;
     uint64_t bytes_out_ = 0;
     uint64_t bytes_in_ = 0;
+    bool started_ = false;
+    uint32_t last_tick_ = 0;
+    BenchModel::Micros now_us_ = 0;
 };
 
 }  // namespace sim

@@ -79,7 +79,7 @@ TEST(BusTuThreadTest, ConnectsAndServesJobs) {
 
 TEST(BusTuThreadTest, TerminateWhileWaitingForTheTestUnit) {
     Rig rig;
-    rig.model.SetFault("tu-silent", true);
+    rig.model.SetFault(sim::Fault::kTuSilent, true);
     rig.thread->Start();
     ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateWaitingTu; }));
     rig.thread->Terminate();
@@ -91,7 +91,7 @@ TEST(BusTuThreadTest, TerminateWhileWaitingForTheTestUnit) {
 TEST(BusTuThreadTest, LostLinkReconnects) {
     Rig rig;
     ASSERT_TRUE(rig.Settle());
-    rig.model.SetFault("tu-silent", true);
+    rig.model.SetFault(sim::Fault::kTuSilent, true);
     rig.thread->QueueTuCommand('S', 0, nullptr);
     // Through states 1 and 4 (LED 0 and 2) it waits for the test unit again.
     ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateWaitingTu; }));
@@ -109,7 +109,7 @@ TEST(BusTuThreadTest, TimeOutDuringAJobReconnectsAfterIt) {
     // The test unit falls silent in the middle of a schedule read.
     rig.events.hook = [&](const std::string& e, TBusTuThread&) {
         if (e == "day read 5")
-            rig.model.SetFault("tu-silent", true);
+            rig.model.SetFault(sim::Fault::kTuSilent, true);
         if (e == "day read -2")
             rig.model.ClearFaults();
     };
@@ -144,7 +144,7 @@ TEST(BusTuThreadTest, BusLogOnlyWithDebugAtCreation) {
         config.data_folder = dir.Path() + "/";
         config.debug = true;
         Rig rig({}, config);
-        rig.model.SetFault("u220-low", true);
+        rig.model.SetFault(sim::Fault::kU220Low, true);
         ASSERT_TRUE(rig.RunTest());
     }
     const std::string log = testing_support::ReadBytes(dir.File("bus.log"));
@@ -158,7 +158,7 @@ TEST(BusTuThreadTest, BusLogOnlyWithDebugAtCreation) {
 
 TEST(BusTuThreadTest, StartRequestBeforeConnectionRunsOnceConnected) {
     Rig rig;
-    rig.model.SetFault("tu-silent", true);
+    rig.model.SetFault(sim::Fault::kTuSilent, true);
     rig.thread->Start();
     ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateWaitingTu; }));
     rig.thread->settings.use_ser_num_server = false;

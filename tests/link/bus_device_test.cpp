@@ -123,34 +123,36 @@ TEST(BusDeviceTest, EightDayWriteRefusesDay359WithoutSending) {
 
 TEST(BusDeviceTest, FaultyAnswersAreRetriedTenTimesThenFail) {
     struct Case {
-        const char* fault;
+        sim::Fault fault;
         std::function<bool(BusDevice&)> call;
     };
     const Case cases[] = {
-        {"wrong-day-echo",
+        {sim::Fault::kWrongDayEcho,
          [](BusDevice& d) { return d.Retry(&BusDevice::BusReadDays8, kWait, 100); }},
-        {"wrong-day-echo", [](BusDevice& d) { return d.Retry(&BusDevice::BusWriteDay, kWait, 7); }},
-        {"bus-bad-checksum", [](BusDevice& d) { return d.Retry(&BusDevice::BusGetState, kWait); }},
-        {"bus-wrong-command",
+        {sim::Fault::kWrongDayEcho,
+         [](BusDevice& d) { return d.Retry(&BusDevice::BusWriteDay, kWait, 7); }},
+        {sim::Fault::kBusBadChecksum,
+         [](BusDevice& d) { return d.Retry(&BusDevice::BusGetState, kWait); }},
+        {sim::Fault::kBusWrongCommand,
          [](BusDevice& d) { return d.Retry(&BusDevice::BusGetConfig, kWait); }},
-        {"tu-wrong-fetch",
+        {sim::Fault::kTuWrongFetch,
          [](BusDevice& d) { return d.Retry(&BusDevice::BusGetLoraStats, kWait); }},
     };
     for (const Case& c : cases) {
         Bench b;
-        ASSERT_TRUE(b.model.SetFault(c.fault, true));
+        b.model.SetFault(c.fault, true);
         const uint32_t start = b.clock.Tick();
-        EXPECT_FALSE(c.call(b.bus)) << c.fault;
-        EXPECT_EQ(b.Sends(), 10) << c.fault;
-        EXPECT_GE(base::Elapsed(start, b.clock.Tick()), 10u * 200u) << c.fault;
+        EXPECT_FALSE(c.call(b.bus)) << sim::FaultName(c.fault);
+        EXPECT_EQ(b.Sends(), 10) << sim::FaultName(c.fault);
+        EXPECT_GE(base::Elapsed(start, b.clock.Tick()), 10u * 200u) << sim::FaultName(c.fault);
         b.model.ClearFaults();
-        EXPECT_TRUE(c.call(b.bus)) << c.fault << " cleared";
+        EXPECT_TRUE(c.call(b.bus)) << sim::FaultName(c.fault) << " cleared";
     }
 }
 
 TEST(BusDeviceTest, RetryWithoutAnswerTakesTenWaitsAndTenPauses) {
     Bench b;
-    b.model.SetFault("dali-no-answer", true);
+    b.model.SetFault(sim::Fault::kDaliNoAnswer, true);
     const uint32_t start = b.clock.Tick();
     EXPECT_FALSE(b.bus.Retry(&BusDevice::BusGetState, kWait));
     const uint32_t spent = base::Elapsed(start, b.clock.Tick());
@@ -170,7 +172,7 @@ TEST(BusDeviceTest, StopRequestEndsARetryAtOnce) {
                           {"before the first attempt", 0}};
     for (const Case& c : cases) {
         Bench b;
-        b.model.SetFault("dali-no-answer", true);
+        b.model.SetFault(sim::Fault::kDaliNoAnswer, true);
         const uint32_t start = b.clock.Tick();
         b.host.stop_when = [&] { return base::Elapsed(start, b.clock.Tick()) >= c.stop_after; };
         EXPECT_FALSE(b.bus.Retry(&BusDevice::BusGetState, kWait)) << c.name;
@@ -210,7 +212,7 @@ TEST(BusDeviceTest, AnswerTimeOutStartsWhenTheRequestHasLeft) {
         Bench b;
         b.tu.SetReplyTimeout(50);
         b.port.SetTimeout(50);
-        b.model.SetFault("tu-silent", true);
+        b.model.SetFault(sim::Fault::kTuSilent, true);
         const std::vector<uint8_t> data(c.data, 0x11);
         const uint32_t start = b.clock.Tick();
         EXPECT_FALSE(b.tu.TuDaliSend(data.data(), data.size())) << c.name;
@@ -238,7 +240,7 @@ TEST(BusDeviceTest, StatusPollsStart50msApart) {
 
 TEST(BusDeviceTest, LostTestUnitSetsTheLinkLostFlag) {
     Bench b;
-    b.model.SetFault("tu-silent", true);
+    b.model.SetFault(sim::Fault::kTuSilent, true);
     EXPECT_FALSE(b.bus.Retry(&BusDevice::BusGetState, kWait));
     EXPECT_TRUE(b.tu.LinkLost());
     EXPECT_EQ(b.Sends(), 10) << "the retries still run to the end";

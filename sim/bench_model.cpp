@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/tu_frames.h"
+#include "link/wire.h"
 
 namespace sim {
 
@@ -305,10 +306,11 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
     const size_t length = BusAnswerLength(letter);
     std::vector<uint8_t> answer(length);
     auto plain = [&]() { return BuildBusFrame(letter, nullptr, 0); };
-    auto day_of = [&]() { return static_cast<uint16_t>(data[0] | (data[1] << 8)); };
+    auto day_of = [&]() { return GetU16(data); };
     auto echo = [&](uint16_t day) {
         const uint16_t shown = Has(Fault::kWrongDayEcho) ? static_cast<uint16_t>(day + 1) : day;
-        const uint8_t d[2] = {static_cast<uint8_t>(shown), static_cast<uint8_t>(shown >> 8)};
+        uint8_t d[2];
+        PutU16(d, shown);
         return BuildBusFrame(letter, d, 2);
     };
     switch (letter) {
@@ -377,8 +379,8 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
                 return {};
             const uint16_t day = day_of();
             const uint16_t shown = Has(Fault::kWrongDayEcho) ? static_cast<uint16_t>(day + 1) : day;
-            uint8_t d[2 + kDayRecordSize] = {static_cast<uint8_t>(shown),
-                                             static_cast<uint8_t>(shown >> 8)};
+            uint8_t d[2 + kDayRecordSize];
+            PutU16(d, shown);
             std::copy_n(schedule_.begin() + day * kDayRecordSize, kDayRecordSize, d + 2);
             return BuildBusFrame(letter, d, sizeof d);
         }
@@ -394,8 +396,7 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             const uint16_t day = day_of();
             const uint16_t shown = Has(Fault::kWrongDayEcho) ? static_cast<uint16_t>(day + 1) : day;
             uint8_t d[2 + kGroupSize];
-            d[0] = static_cast<uint8_t>(shown);
-            d[1] = static_cast<uint8_t>(shown >> 8);
+            PutU16(d, shown);
             for (size_t k = 0; k < kGroupSize; ++k) {
                 const size_t at_byte = day * kDayRecordSize + k;
                 d[2 + k] = at_byte < schedule_.size() ? schedule_[at_byte] : 0xFF;
@@ -415,8 +416,8 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             return plain();
         case kBusChecksum: {
             const uint32_t crc = Crc32(schedule_.data(), schedule_.size());
-            const uint8_t d[4] = {static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8),
-                                  static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 24)};
+            uint8_t d[4];
+            PutU32(d, crc);
             return BuildBusFrame(letter, d, 4);
         }
         case kBusPosition: {

@@ -121,6 +121,19 @@ TEST(BusDeviceTest, EightDayWriteRefusesDay359WithoutSending) {
     EXPECT_EQ(b.port.BytesOut(), before);
 }
 
+// Faults by name are the table's names, each its own; a misspelt name is
+// no fault and switches nothing.
+TEST(BusDeviceTest, FaultNamesAreTheTable) {
+    for (const sim::FaultInfo& f : sim::FaultTable()) {
+        EXPECT_EQ(sim::FaultNamed(f.name), f.fault) << f.name;
+    }
+    Bench b;
+    EXPECT_FALSE(b.model.SetFault("tu-silnet", true));
+    EXPECT_TRUE(b.bus.BusGetState(kWait));
+    EXPECT_TRUE(b.model.SetFault("dali-no-answer", true));
+    EXPECT_FALSE(b.bus.BusGetState(kWait));
+}
+
 TEST(BusDeviceTest, FaultyAnswersAreRetriedTenTimesThenFail) {
     struct Case {
         sim::Fault fault;

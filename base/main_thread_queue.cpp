@@ -41,6 +41,30 @@ bool MainThreadQueue::Call(const std::function<void()>& fn) {
     return pending->done && pending->fn != nullptr;
 }
 
+void MainThreadQueue::Post(std::function<void()> fn) {
+    std::function<void()> waker;
+    {
+        std::unique_lock lock(mutex_);
+        if (closed_) {
+            return;
+        }
+        if (inline_ || IsMainThread()) {
+            lock.unlock();
+            fn();
+            return;
+        }
+        auto pending = std::make_shared<Pending>();
+        pending->fn = std::move(fn);
+        pending->waited = false;
+        calls_.push_back(std::move(pending));
+        waker = waker_;
+    }
+    changed_.notify_all();
+    if (waker) {
+        waker();
+    }
+}
+
 int MainThreadQueue::Drain() {
     int ran = 0;
     while (true) {
@@ -55,6 +79,9 @@ int MainThreadQueue::Drain() {
         }
         next->fn();
         ++ran;
+        if (!next->waited) {
+            continue;
+        }
         {
             std::lock_guard lock(mutex_);
             next->done = true;

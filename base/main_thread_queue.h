@@ -22,6 +22,12 @@ class MainThreadQueue {
     // Runs fn on the main thread and waits for it. On the main thread itself,
     // or inline, runs it at once. Returns false when the call was skipped.
     bool Call(const std::function<void()>& fn);
+    // Hands fn to the main thread without waiting for it; it runs in order
+    // with the other posted and called functions. On the main thread itself,
+    // or inline, runs it at once; dropped when the queue is closed. Whatever
+    // fn refers to must outlive it: a worker ends with a Call, which returns
+    // only after everything it posted before has run (base::Thread does so).
+    void Post(std::function<void()> fn);
 
     // Runs every queued call (main thread). Returns how many ran.
     int Drain();
@@ -47,6 +53,7 @@ class MainThreadQueue {
     struct Pending {
         std::function<void()> fn;
         bool done = false;
+        bool waited = true;  // false: posted, nobody waits for it
     };
 
     std::mutex mutex_;

@@ -17,14 +17,32 @@ void SteadyClock::Sleep(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void SteadyClock::Wait(WakeSignal& signal, uint32_t ms) {
+void SteadyClock::Wait(WakeSignal& signal, uint32_t ms, const std::function<bool()>& done) {
     std::unique_lock lock(signal.mutex_);
-    signal.cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return signal.raised_; });
+    signal.cv_.wait_for(lock, std::chrono::milliseconds(ms),
+                        [&] { return signal.raised_ || (done && done()); });
 }
 
-void Clock::Wait(WakeSignal& signal, uint32_t ms) {
-    for (uint32_t k = 0; k < ms && !signal.Raised(); ++k) {
+void Clock::Wait(WakeSignal& signal, uint32_t ms, const std::function<bool()>& done) {
+    for (uint32_t k = 0; k < ms && !signal.Raised() && !(done && done()); ++k) {
         Sleep(1);
+    }
+}
+
+bool WaitUnlessStopped(Clock& clock, uint32_t start, uint32_t ms, WakeSignal& signal,
+                       const std::function<bool()>& stop) {
+    while (true) {
+        // Taken before stop() is looked at: a request raised after the look
+        // leaves the signal raised and ends the wait below at once.
+        signal.Take();
+        if (stop()) {
+            return false;
+        }
+        const uint32_t spent = Elapsed(start, clock.Tick());
+        if (spent >= ms) {
+            return true;
+        }
+        clock.Wait(signal, ms - spent, stop);
     }
 }
 

@@ -9,7 +9,7 @@ class SteadyClock final : public Clock {
   public:
     uint32_t Tick() override;
     void Sleep(uint32_t ms) override;
-    void Wait(WakeSignal& signal, uint32_t ms) override;
+    void Wait(WakeSignal& signal, uint32_t ms, const std::function<bool()>& done) override;
 };
 
 }  // namespace base

@@ -16,6 +16,9 @@ void Thread::Start() {
     }
     thread_ = std::thread([this] {
         Execute();
+        // Returns once every call the worker posted has run (or was dropped),
+        // so none of them outlives the worker.
+        queue_.Call([] {});
         finished_ = true;
         queue_.Notify();
     });

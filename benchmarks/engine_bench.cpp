@@ -2,7 +2,9 @@
 // the 9600-baud wire delay on, in real time:
 //  (a) the whole 13-step automatic test, beside the waits the steps require;
 //  (b) the CPU time of a connected, idle worker over 10 s;
-//  (c) schedule read and write jobs, beside the wire-time limit.
+//  (c) schedule read and write jobs, beside the wire-time limit and the
+//      ideal of this design (see link_figures.h), with the frames sent, the
+//      repeated status polls and the time-outs.
 #include <time.h>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include "base/clock.h"
 #include "base/main_thread_queue.h"
 #include "benchmarks/counting_com.h"
+#include "benchmarks/link_figures.h"
 #include "engine/bus_tu_thread.h"
 #include "link/com.h"
 #include "support/bench_process.h"
@@ -25,6 +28,12 @@ using benchmarks::CountingCom;
 
 class Events : public engine::BusTuEvents {
   public:
+    explicit Events(CountingCom*& port) : port_(port) {}
+    void OnDebugLine(engine::TBusTuThread& t) override {
+        if (port_ != nullptr) {
+            port_->SeeLine(t.display_text);
+        }
+    }
     void OnTestPassed(engine::TBusTuThread&) override { passed = true; }
     void OnStepFailed(engine::TBusTuThread& t) override {
         failed = true;
@@ -39,6 +48,9 @@ class Events : public engine::BusTuEvents {
     std::atomic<bool> passed{false};
     std::atomic<bool> failed{false};
     std::atomic<int> result{0};
+
+  private:
+    CountingCom*& port_;
 };
 
 class Server : public engine::SerialNumberRequest {
@@ -67,11 +79,11 @@ int main() {
         return 1;
     }
     base::MainThreadQueue queue;
-    Events events;
-    engine::BusTuConfig config;
-    config.device = bench.Path();
     auto port = std::make_unique<CountingCom>();
     CountingCom* counting = port.get();
+    Events events(counting);
+    engine::BusTuConfig config;
+    config.device = bench.Path();
     engine::TBusTuThread thread(config, std::move(port), base::SystemClock(), &events, queue);
     thread.serial_numbers = [] { return std::make_unique<Server>(); };
 
@@ -105,8 +117,7 @@ int main() {
     for (size_t k = 0; k < table.size(); ++k) {
         table[k] = static_cast<uint8_t>(k * 5 + 1);
     }
-    std::printf("(c) %-28s %9s %8s %9s %7s\n", "schedule job", "time, s", "bytes", "wire, s",
-                "ratio");
+    benchmarks::PrintFiguresHeader("(c) ");
     struct Job {
         const char* name;
         bool write;
@@ -119,7 +130,7 @@ int main() {
     for (const Job& j : jobs) {
         thread.group_operations = j.groups;
         events.result = 0;
-        counting->bytes = 0;
+        counting->ResetCounts();
         const auto start = std::chrono::steady_clock::now();
         if (j.write) {
             thread.QueueScheduleWrite(0, 365);
@@ -129,10 +140,8 @@ int main() {
         queue.DrainUntil([&] { return events.result.load() != 0; }, 600000);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double wire = static_cast<double>(counting->bytes.load()) / (9600.0 / 11.0);
-        std::printf("    %-28s %9.2f %8llu %9.2f %7.2f%s\n", j.name, seconds,
-                    static_cast<unsigned long long>(counting->bytes.load()), wire, seconds / wire,
-                    events.result.load() == engine::kScheduleDone ? "" : "  FAILED");
+        benchmarks::PrintFigures("    ", j.name, seconds, counting->Counts(),
+                                 events.result.load() == engine::kScheduleDone);
         queue.DrainUntil([&] { return thread.state.load() == engine::kStateConnected; }, 10000);
     }
     uplinks.Stop();

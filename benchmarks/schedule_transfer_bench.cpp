@@ -1,15 +1,23 @@
 // Writes and reads the whole 366-day schedule through kalvet-bench on a
 // pseudo-terminal with the 9600-baud wire delay on, day by day and eight
-// days at a time, and prints the time taken beside the wire-time limit:
-// every byte that crossed the line divided by 872.7 bytes/s (9600 baud,
-// 11 bits a byte).
+// days at a time, and prints the time taken beside the wire-time limit
+// (every byte that crossed the line divided by 872.7 bytes/s: 9600 baud,
+// 11 bits a byte) and beside the ideal of this design (see link_figures.h),
+// with the frames sent, the repeated status polls and the time-outs.
+//
+//   schedule_transfer_bench [--hog N]   N threads keep the processor busy
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "base/clock.h"
 #include "benchmarks/counting_com.h"
+#include "benchmarks/cpu_hog.h"
+#include "benchmarks/link_figures.h"
 #include "link/bus_device.h"
 #include "link/com.h"
 #include "link/test_unit_link.h"
@@ -21,20 +29,33 @@ using benchmarks::CountingCom;
 
 class Host : public tulink::LinkHost {
   public:
-    void LogLine(const std::string&) override {}
+    explicit Host(CountingCom& port) : port_(port) {}
+    void LogLine(const std::string& line) override { port_.SeeLine(line); }
     bool StopRequested() override { return false; }
     bool Terminated() override { return false; }
-};
+    base::WakeSignal& StopSignal() override { return stop_; }
 
-constexpr double kBytesPerSecond = 9600.0 / 11.0;  // 872.7
+  private:
+    CountingCom& port_;
+    base::WakeSignal stop_;
+};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using tulink::BusDevice;
+    int hog_threads = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--hog" && i + 1 < argc) {
+            hog_threads = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: schedule_transfer_bench [--hog THREADS]\n");
+            return 2;
+        }
+    }
     testing_support::BenchProcess bench({});
     CountingCom port;
-    Host host;
+    Host host(port);
     tulink::TestUnitLink tu(port, base::SystemClock(), host);
     BusDevice bus(tu);
     port.SetBaudIndex(6);
@@ -78,7 +99,12 @@ int main() {
         return ok;
     };
 
-    std::printf("%-22s %9s %8s %10s %7s\n", "transfer", "time, s", "bytes", "wire, s", "ratio");
+    std::unique_ptr<benchmarks::CpuHog> hog;
+    if (hog_threads > 0) {
+        hog = std::make_unique<benchmarks::CpuHog>(hog_threads);
+        std::printf("with %d threads keeping the processor busy\n", hog_threads);
+    }
+    benchmarks::PrintFiguresHeader("");
     struct Run {
         const char* name;
         bool write;
@@ -90,15 +116,12 @@ int main() {
                         {"read, eight-day", false, true}};
     int failures = 0;
     for (const Run& r : runs) {
-        port.bytes = 0;
+        port.ResetCounts();
         const auto start = std::chrono::steady_clock::now();
         const bool ok = transfer(r.write, r.groups);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double wire = static_cast<double>(port.bytes) / kBytesPerSecond;
-        std::printf("%-22s %9.2f %8llu %10.2f %7.2f%s\n", r.name, seconds,
-                    static_cast<unsigned long long>(port.bytes), wire, seconds / wire,
-                    ok ? "" : "  FAILED");
+        benchmarks::PrintFigures("", r.name, seconds, port.Counts(), ok);
         failures += ok ? 0 : 1;
     }
     tu.TuRelay(0);

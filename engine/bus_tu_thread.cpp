@@ -43,12 +43,22 @@ void TBusTuThread::Notify(Callback callback) {
 }
 
 void TBusTuThread::SetDisplay(const std::string& text, Callback callback) {
-    display_text = text;
-    Notify(callback);
+    Synchronize([this, text, callback] {
+        display_text = text;
+        if (BusTuEvents* events = events_.load()) {
+            (events->*callback)(*this);
+        }
+    });
 }
 
 void TBusTuThread::DebugLine(const std::string& text) {
-    SetDisplay(text, &BusTuEvents::OnDebugLine);
+    // Nothing in the worker depends on the window having shown it.
+    Queue().Post([this, text] {
+        display_text = text;
+        if (BusTuEvents* events = events_.load()) {
+            events->OnDebugLine(*this);
+        }
+    });
 }
 
 void TBusTuThread::LogLine(const std::string& text) {
@@ -67,14 +77,7 @@ bool TBusTuThread::StopRequested() {
 }
 
 bool TBusTuThread::Delay(uint32_t ms) {
-    const uint32_t start = clock_.Tick();
-    while (!base::TimedOut(start, clock_.Tick(), ms)) {
-        if (StopRequested()) {
-            return false;
-        }
-        clock_.Sleep(1);
-    }
-    return !StopRequested();
+    return tu_.WaitUntil(clock_.Tick(), ms);
 }
 
 void TBusTuThread::RequestTest() {
@@ -131,6 +134,7 @@ bool TBusTuThread::OfferUplink(int32_t uplink_sn, int rssi, double snr) {
     uplink_snr.store(snr, std::memory_order_relaxed);
     // The values before the flag: the worker reads them after seeing it.
     uplink_received.store(true, std::memory_order_release);
+    wake_.Raise();
     return true;
 }
 

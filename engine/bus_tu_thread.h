@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/signalled_flag.h"
 #include "base/thread.h"
 #include "base/wake_signal.h"
 #include "config/serial_log.h"
@@ -56,6 +57,11 @@ struct BusTuConfig {
 // and reconnects after a lost link. Reports through BusTuEvents on the main
 // thread.
 class TBusTuThread : public base::Thread, public tulink::LinkHost {
+  private:
+    // Raised by the stop requests and the uplink hand-over: ends the waits
+    // inside commands and steps. Declared first: abort refers to it.
+    base::WakeSignal wake_;
+
   public:
     // port: the serial port to own (null: a real COM); events may be null.
     TBusTuThread(const BusTuConfig& config, std::unique_ptr<tulink::COM> port, base::Clock& clock,
@@ -74,26 +80,30 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     // Taken only while a test runs and for the device under test.
     bool OfferUplink(int32_t sn, int rssi, double snr);
 
-    // The terminate request also wakes an idle worker.
+    // The terminate request also wakes an idle or waiting worker.
     void Terminate() override {
         base::Thread::Terminate();
+        wake_.Raise();
         work_.Raise();
     }
 
-    // LinkHost.
+    // LinkHost. Log lines are handed to the window without waiting for it.
     void LogLine(const std::string& text) override;
     bool StopRequested() override;
     // Not while the end of a test switches the device off (see EndTest).
     bool Terminated() override { return base::Thread::Terminated() && !switching_off_; }
+    base::WakeSignal& StopSignal() override { return wake_; }
 
+    // One line for the debug list, handed over without waiting (in order
+    // with the notifications).
     void DebugLine(const std::string& text);
-    // Waits ms, 1 ms at a time; false as soon as a stop is requested.
+    // Waits ms; false as soon as a stop is requested.
     bool Delay(uint32_t ms);
 
     // State and results the window reads (in notifications, or polled).
     std::atomic<int> state{kStateOpening};
     std::atomic<bool> start_request{false};
-    std::atomic<bool> abort{false};
+    base::SignalledFlag abort{wake_};  // setting it wakes the worker's waits
     std::atomic<int32_t> sn{0};
     std::atomic<int> uplink_rssi{0};
     std::atomic<double> uplink_snr{0.0};
@@ -101,6 +111,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     std::atomic<int> schedule_progress{0};
     std::atomic<bool> group_operations{false};
 
+    // Written and read on the main thread only (in the notifications).
     std::string display_text;
     int led_image = 0;
     bool status_result = false;

@@ -164,17 +164,13 @@ bool TBusTuThread::Step10Transmitter() {
     if (!bus_.Retry(&BusDevice::BusSendLoraMessage, kWait)) {
         return StepFail("Ошибка команды БУС послать LoRa сообщение...");
     }
-    const uint32_t start = clock_.Tick();
-    bool received = false;
-    while (!base::TimedOut(start, clock_.Tick(), kLongWait)) {
-        if (uplink_received.load(std::memory_order_acquire)) {
-            received = true;
-            break;
-        }
-        if (StopRequested()) {
-            return false;
-        }
-        clock_.Sleep(1);
+    // Ends early on the uplink (its hand-over raises the wake signal) or a stop.
+    base::WaitUnlessStopped(clock_, kLongWait, wake_, [this] {
+        return uplink_received.load(std::memory_order_acquire) || StopRequested();
+    });
+    const bool received = uplink_received.load(std::memory_order_acquire);
+    if (!received && StopRequested()) {
+        return false;
     }
     if (!received) {
         return StepFail("LoRa сообщения от БУС не приняты базовой станцией...");
@@ -198,8 +194,7 @@ TBusTuThread::PollResult TBusTuThread::PollPosition(
     bus_.position_record.fill(0);
     const uint32_t start = clock_.Tick();
     while (!base::TimedOut(start, clock_.Tick(), kLongWait)) {
-        clock_.Sleep(100);
-        if (StopRequested()) {
+        if (!Delay(100)) {
             return PollResult::Ended;
         }
         if (!bus_.Retry(&BusDevice::BusGetPosition, kWait)) {

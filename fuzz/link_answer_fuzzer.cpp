@@ -18,7 +18,9 @@ class QuietHost : public tulink::LinkHost {
     void LogLine(const std::string& text) override { bytes += text.size(); }
     bool StopRequested() override { return false; }
     bool Terminated() override { return false; }
+    base::WakeSignal& StopSignal() override { return stop; }
     size_t bytes = 0;
+    base::WakeSignal stop;
 };
 
 }  // namespace

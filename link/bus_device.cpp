@@ -14,23 +14,23 @@ bool BusDevice::Attempt(const std::vector<uint8_t>& request, uint32_t wait, int 
     if (!tu_.TuDaliSend(request.data(), request.size())) {
         return false;
     }
-    // Ask the test unit at once and then every 50 ms whether the answer is in.
+    // Ask the test unit at once and then every 50 ms whether the answer is
+    // in: each poll 50 ms after the start of the one before, however long
+    // that one's exchange took.
     const uint32_t start = clock.Tick();
     while (true) {
         if (base::TimedOut(start, clock.Tick(), wait) || host.StopRequested()) {
             return false;
         }
+        const uint32_t poll_start = clock.Tick();
         if (!tu_.TuStatus()) {
             return false;
         }
         if ((tu_.Status().flags & kTuAnswerWaiting) != 0) {
             break;
         }
-        for (uint32_t ms = 0; ms < kPollInterval; ++ms) {
-            if (host.StopRequested()) {
-                return false;
-            }
-            clock.Sleep(1);
+        if (!tu_.WaitUntil(poll_start, kPollInterval)) {
+            return false;
         }
     }
     if (!tu_.TuDaliFetch()) {
@@ -45,14 +45,7 @@ bool BusDevice::Attempt(const std::vector<uint8_t>& request, uint32_t wait, int 
 }
 
 bool BusDevice::Pause() {
-    LinkHost& host = tu_.Host();
-    for (uint32_t ms = 0; ms < kPause; ++ms) {
-        if (host.StopRequested()) {
-            return false;
-        }
-        tu_.Clock().Sleep(1);
-    }
-    return !host.StopRequested();
+    return tu_.WaitUntil(tu_.Clock().Tick(), kPause);
 }
 
 namespace {

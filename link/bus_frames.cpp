@@ -70,14 +70,14 @@ std::vector<uint8_t> BusWriteConfigRequest(const uint8_t* config16) {
 }
 
 std::vector<uint8_t> BusDayRequest(uint8_t letter, uint16_t day) {
-    const uint8_t data[2] = {static_cast<uint8_t>(day), static_cast<uint8_t>(day >> 8)};
+    uint8_t data[2];
+    PutU16(data, day);
     return BuildBusFrame(letter, data, 2);
 }
 
 std::vector<uint8_t> BusWriteDayRequest(uint16_t day, const uint8_t* record15) {
     uint8_t data[2 + kDayRecordSize];
-    data[0] = static_cast<uint8_t>(day);
-    data[1] = static_cast<uint8_t>(day >> 8);
+    PutU16(data, day);
     for (size_t i = 0; i < kDayRecordSize; ++i) {
         data[2 + i] = record15[i];
     }
@@ -86,8 +86,7 @@ std::vector<uint8_t> BusWriteDayRequest(uint16_t day, const uint8_t* record15) {
 
 std::vector<uint8_t> BusWriteDays8Request(uint16_t day, const uint8_t* records120) {
     uint8_t data[2 + kGroupSize];
-    data[0] = static_cast<uint8_t>(day);
-    data[1] = static_cast<uint8_t>(day >> 8);
+    PutU16(data, day);
     for (size_t i = 0; i < kGroupSize; ++i) {
         data[2 + i] = records120[i];
     }

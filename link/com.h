@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/wake_signal.h"
 #include "config/file.h"
 
 namespace tulink {
@@ -76,6 +77,11 @@ class COM {
     virtual bool PutByte(uint8_t byte);
     // Bytes waiting in the driver's input queue; 0 when closed.
     virtual int BytesAvailable();
+    // Waits until at least count bytes are queued, stop is raised, or ms
+    // passed, whichever comes first (it may also return early: callers look
+    // again). Sleeps in the system meanwhile; while part of the bytes are in,
+    // it sleeps for the line time of the rest.
+    virtual void WaitInput(size_t count, uint32_t ms, base::WakeSignal& stop);
     virtual bool Escape(uint32_t function);
     virtual bool Purge(uint32_t flags);
     virtual uint32_t ModemStatus();
@@ -86,6 +92,10 @@ class COM {
     virtual uint32_t LastError() const { return last_error_; }
     // Operator text for the last error.
     virtual std::string ErrorText() const;
+
+    // Milliseconds that count bytes take on the line (start bit, 8 data
+    // bits, parity, stop bits at the baud rate), rounded up.
+    uint32_t WireTime(size_t count) const;
 
     // Port n (1-based) is /dev/ttyS{n-1}; the index given here is n - 1.
     void SetPortNumber(int index);

@@ -300,6 +300,33 @@ bool COM::Transact(const uint8_t* out, size_t count_out, uint8_t* in, size_t cou
     return got == count_in;
 }
 
+uint32_t COM::WireTime(size_t count) const {
+    const uint32_t baud = baud_index_ >= 0 && baud_index_ < 12 ? kBaudTable[baud_index_] : 9600;
+    // In half bits, for one and a half stop bits.
+    const uint32_t stop_halves = stop_bits_ == 0 ? 2 : (stop_bits_ == 1 ? 3 : 4);
+    const uint64_t halves = 2 * (1 + 8 + (parity_ != 0 ? 1 : 0)) + stop_halves;
+    const uint64_t total = halves * count * 1000;
+    return static_cast<uint32_t>((total + 2 * baud - 1) / (2 * baud));
+}
+
+void COM::WaitInput(size_t count, uint32_t ms, base::WakeSignal& stop) {
+    if (!IsOpen()) {
+        return;
+    }
+    const int queued = BytesAvailable();
+    if (queued >= static_cast<int>(count)) {
+        return;
+    }
+    pollfd p[2] = {{handle_, POLLIN, 0}, {stop.Fd(), POLLIN, 0}};
+    uint32_t wait = ms;
+    if (queued > 0) {
+        // The port is readable already: sleep until the rest can be in.
+        p[0].fd = -1;
+        wait = std::min(ms, std::max<uint32_t>(1, WireTime(count - static_cast<size_t>(queued))));
+    }
+    ::poll(p, 2, static_cast<int>(wait));
+}
+
 int COM::BytesAvailable() {
     if (!IsOpen()) {
         return 0;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/wake_signal.h"
+
 namespace tulink {
 
 // What the link needs from the thread that owns it (the test worker): a
@@ -16,6 +18,9 @@ class LinkHost {
     virtual bool StopRequested() = 0;
     // The thread was told to terminate.
     virtual bool Terminated() = 0;
+    // Raised with every stop request and with the terminate request, so the
+    // link's waits end at once instead of looking every millisecond.
+    virtual base::WakeSignal& StopSignal() = 0;
 };
 
 }  // namespace tulink

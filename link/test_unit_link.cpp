@@ -23,24 +23,54 @@ void TestUnitLink::LogRequest(const uint8_t* request, size_t length) {
     host_.LogLine(line + base::BytesToHex(request, length));
 }
 
+TestUnitLink::AnswerWait TestUnitLink::Send(const uint8_t* request, size_t length,
+                                            uint32_t timeout_ms) {
+    port_.Write(request, length);
+    return {clock_.Tick(), timeout_ms + port_.WireTime(length)};
+}
+
+bool TestUnitLink::Expired(const AnswerWait& wait) {
+    return base::TimedOut(wait.start, clock_.Tick(), wait.budget);
+}
+
+bool TestUnitLink::AwaitInput(const AnswerWait& wait, size_t count, bool (LinkHost::*stop)()) {
+    // Taken before stop is looked at: a request after the look ends the
+    // port's wait at once.
+    host_.StopSignal().Take();
+    if ((host_.*stop)()) {
+        return false;
+    }
+    const uint32_t spent = base::Elapsed(wait.start, clock_.Tick());
+    if (spent < wait.budget) {
+        port_.WaitInput(count, wait.budget - spent, host_.StopSignal());
+    }
+    return true;
+}
+
+bool TestUnitLink::WaitUntil(uint32_t start, uint32_t ms) {
+    return base::WaitUnlessStopped(clock_, start, ms, host_.StopSignal(),
+                                   [this] { return host_.StopRequested(); });
+}
+
 bool TestUnitLink::TuExchange(const uint8_t* request, size_t length, uint8_t* answer, size_t n) {
     if (!port_.IsOpen()) {
         return false;
     }
     port_.PurgeAll();
-    port_.Write(request, length);
+    const AnswerWait wait = Send(request, length, reply_timeout_);
     LogRequest(request, length);
 
-    const uint32_t start = clock_.Tick();
     int queued = 0;
-    while (!base::TimedOut(start, clock_.Tick(), reply_timeout_)) {
-        if (host_.Terminated()) {
-            return false;
-        }
+    while (!Expired(wait)) {
         queued = port_.BytesAvailable();
         if (queued < static_cast<int>(n)) {
-            clock_.Sleep(1);
+            if (!AwaitInput(wait, n, &LinkHost::Terminated)) {
+                return false;
+            }
             continue;
+        }
+        if (host_.Terminated()) {
+            return false;
         }
         if (!port_.Read(answer, n)) {
             break;
@@ -118,13 +148,12 @@ bool TestUnitLink::TuDaliFetch() {
     answer_.fill(0);
     host_.LogLine("ОТВЕТ DALI");
     const std::vector<uint8_t> request = BuildTuFrame(kTuDaliFetch);
-    port_.Write(request.data(), request.size());
+    const AnswerWait wait = Send(request.data(), request.size(), reply_timeout_);
     LogRequest(request.data(), request.size());
 
-    const uint32_t start = clock_.Tick();
     uint8_t frame[256] = {};
     bool got_first = false;
-    while (!base::TimedOut(start, clock_.Tick(), reply_timeout_)) {
+    while (!Expired(wait)) {
         if (host_.StopRequested()) {
             return false;
         }
@@ -135,7 +164,9 @@ bool TestUnitLink::TuDaliFetch() {
             got_first = true;
             break;
         }
-        clock_.Sleep(1);
+        if (!AwaitInput(wait, 1, &LinkHost::StopRequested)) {
+            return false;
+        }
     }
     const uint8_t length = got_first ? frame[0] : 0;
     if (length == 0) {
@@ -145,7 +176,7 @@ bool TestUnitLink::TuDaliFetch() {
     if (length < 3 || length > 128) {
         return false;
     }
-    while (!base::TimedOut(start, clock_.Tick(), reply_timeout_)) {
+    while (!Expired(wait)) {
         if (host_.StopRequested()) {
             return false;
         }
@@ -164,7 +195,9 @@ bool TestUnitLink::TuDaliFetch() {
             host_.LogLine(" Ошибка в ответе ТУ");
             return false;
         }
-        clock_.Sleep(1);
+        if (!AwaitInput(wait, 1, &LinkHost::StopRequested)) {
+            return false;
+        }
     }
     host_.LogLine(" Таймаут");
     return false;
@@ -173,15 +206,14 @@ bool TestUnitLink::TuDaliFetch() {
 bool TestUnitLink::HandshakeAttempt() {
     port_.PurgeAll();
     const std::vector<uint8_t> request = BuildTuFrame(kTuIdentify);
-    port_.Write(request.data(), request.size());
-    const uint32_t start = clock_.Tick();
+    const AnswerWait wait = Send(request.data(), request.size(), kIdentifyTimeout);
     int queued = 0;
-    while (!base::TimedOut(start, clock_.Tick(), 200) && !host_.Terminated()) {
+    while (!Expired(wait)) {
         queued = port_.BytesAvailable();
-        if (queued >= static_cast<int>(kTuIdentifyLength)) {
+        if (queued >= static_cast<int>(kTuIdentifyLength) ||
+            !AwaitInput(wait, kTuIdentifyLength, &LinkHost::Terminated)) {
             break;
         }
-        clock_.Sleep(1);
     }
     if (queued == 0) {
         return false;

@@ -16,6 +16,9 @@ namespace tulink {
 // Runs on the thread that owns the port.
 class TestUnitLink {
   public:
+    // The identification answer's time-out, fixed whatever TimeOut says.
+    static constexpr uint32_t kIdentifyTimeout = 200;
+
     TestUnitLink(COM& port, base::Clock& clock, LinkHost& host);
 
     // Reply time-out in ms (the TimeOut setting).
@@ -36,6 +39,10 @@ class TestUnitLink {
     // Attempts until the test unit answers (true) or termination (false).
     bool Handshake();
 
+    // Waits until ms have passed since start; false as soon as a stop is
+    // requested.
+    bool WaitUntil(uint32_t start, uint32_t ms);
+
     bool LinkLost() const { return link_lost_; }
     void SetLinkLost(bool lost) { link_lost_ = lost; }
 
@@ -50,6 +57,20 @@ class TestUnitLink {
     LinkHost& Host() { return host_; }
 
   private:
+    // The answer time-out of one request. It runs from when the request's
+    // last byte has left the PC: write() returns once the bytes are in the
+    // driver's buffer, and a 128-byte frame still needs 147 ms on the line.
+    struct AnswerWait {
+        uint32_t start = 0;
+        uint32_t budget = 0;
+    };
+    // Writes the request; its answer time-out is timeout_ms.
+    AnswerWait Send(const uint8_t* request, size_t length, uint32_t timeout_ms);
+    bool Expired(const AnswerWait& wait);
+    // Waits for count bytes queued, at most until the time-out; false when
+    // stop() says so first.
+    bool AwaitInput(const AnswerWait& wait, size_t count, bool (LinkHost::*stop)());
+
     bool SimpleCommand(uint8_t command, uint8_t v, const char* title);
     void LogRequest(const uint8_t* request, size_t length);
 

@@ -417,6 +417,9 @@ bool MQTTClient::Poll(MQTT_MESSAGE& message) {
         const size_t total = ReadPacket(k);
         if (total != 0) {
             last_receive_ = clock_.Tick();
+            // Any packet proves the connection alive: a PINGRESP queued behind
+            // a backlog of uplinks must not count as missing.
+            ping_pending_ = false;
             const uint8_t type = packet_[0] & 0xF0;
             Log(kTypeNames[type >> 4]);
             switch (type) {

@@ -63,14 +63,8 @@ bool TThreadMQTT::Backoff(int failures) {
         return !Terminated();
     }
     const uint32_t wait = std::min(kMaxBackoffMs, kFirstBackoffMs << std::min(failures - 2, 5));
-    const uint32_t start = clock_.Tick();
-    while (!base::TimedOut(start, clock_.Tick(), wait)) {
-        if (Terminated()) {
-            return false;
-        }
-        clock_.Sleep(1);
-    }
-    return !Terminated();
+    // Queued jobs also raise the signal; they wait for the connection.
+    return base::WaitUnlessStopped(clock_, wait, wake_, [this] { return Terminated(); });
 }
 
 void TThreadMQTT::ProcessJobs() {

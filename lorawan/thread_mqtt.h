@@ -8,7 +8,7 @@
 
 #include "base/clock.h"
 #include "base/thread.h"
-#include "base/wake_fd.h"
+#include "base/wake_signal.h"
 #include "lorawan/mqtt_client.h"
 #include "lorawan/mqtt_task_list.h"
 
@@ -80,7 +80,7 @@ class TThreadMQTT : public base::Thread {
     MQTT_REGISTRATION_PARAMS params_;
     MQTT_MESSAGE message_{};
     MQTT_TASK_LIST tasks_;
-    base::WakeFd wake_;  // raised by every queued job and by Terminate
+    base::WakeSignal wake_;  // raised by every queued job and by Terminate
     std::atomic<int> status_{kMqttStatusIdle};
     std::atomic<int> attempts_{0};
     std::atomic<MqttEvents*> events_;

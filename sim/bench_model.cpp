@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/tu_frames.h"
+#include "link/wire.h"
 
 namespace sim {
 
@@ -29,42 +30,6 @@ uint16_t Interpolate(const int (*points)[2], size_t n, int dimm) {
 constexpr int kMoso[][2] = {{1, 1140}, {128, 1750}, {255, 4093}};
 constexpr int kPhilips[][2] = {{1, 420}, {128, 3530}, {255, 4093}};
 
-const std::vector<std::string> kFaultNames = {
-    "tu-silent",           // the test unit answers nothing
-    "tu-short",            // its answers lack their last byte
-    "tu-bad-checksum",     // its answers carry a wrong checksum
-    "tu-wrong-fetch",      // the "A" answer carries another command byte
-    "dali-no-answer",      // the device never answers (answer-waiting never set)
-    "bus-wrong-command",   // the device answers with another command letter
-    "bus-bad-checksum",    // the device's checksum is the two's complement
-    "wrong-day-echo",      // "z", "d", "y" echo the next day
-    "u220-low",            // the test unit measures 170 V
-    "u-low",               // the device measures 195 V
-    "u-high",              // the device measures 265 V
-    "overvoltage",         // the device flags its supply as too high
-    "light-low",           // open light level 100
-    "light-covered-high",  // covered light level 60
-    "i0-low",              // quiescent current 4 mA
-    "i0-high",             // quiescent current 42 mA
-    "i-low",               // load current 60 mA
-    "i-high",              // load current 130 mA
-    "relay-stuck",         // the device's relay does not switch: DIMM stays 0
-    "u10-low",             // MOSO output 300 units low at every level
-    "u10-high",            // MOSO output 300 units high at every level
-    "moso128-low",         // MOSO DIMM 128 reads 1600
-    "moso128-high",        // MOSO DIMM 128 reads 1900
-    "moso1-low",           // MOSO DIMM 1 reads 1000
-    "moso1-high",          // MOSO DIMM 1 reads 1250
-    "philips-low",         // PHILIPS DIMM 128 reads 3300
-    "philips-high",        // PHILIPS DIMM 128 reads 3800
-    "never-joins",         // the device never joins the network
-    "weak-rssi",           // the device's receiver reports -115 dB
-    "weak-uplink",         // the network hears the device at -118 dB
-    "no-accel",            // the accelerometer never reports
-    "no-gps-fix",          // the GPS never gets a fix
-    "old-version",         // the device runs software 3.0
-};
-
 }  // namespace
 
 BenchModel::BenchModel(DeviceProfile profile, bool wire_delay, BenchTimings timings)
@@ -80,21 +45,16 @@ BenchModel::BenchModel(DeviceProfile profile, bool wire_delay, BenchTimings timi
     schedule_.fill(0xFF);  // every switching point empty
 }
 
-const std::vector<std::string>& BenchModel::FaultNames() {
-    return kFaultNames;
-}
-
-BenchModel::Clock64 BenchModel::Now(uint32_t now) {
+BenchModel::Clock64 BenchModel::Now(Micros now) {
     if (!started_) {
         started_ = true;
-        last_tick_ = now;
+        origin_ = now;
     }
-    now_us_ += static_cast<int64_t>(static_cast<uint32_t>(now - last_tick_)) * kMs;
-    last_tick_ = now;
+    now_us_ = std::max(now_us_, now - origin_);
     return now_us_;
 }
 
-void BenchModel::FromPc(const uint8_t* data, size_t count, uint32_t now) {
+void BenchModel::FromPc(const uint8_t* data, size_t count, Micros now) {
     std::lock_guard lock(mutex_);
     const Clock64 at = Now(now);
     for (size_t i = 0; i < count; ++i) {
@@ -124,14 +84,14 @@ void BenchModel::FromPc(const uint8_t* data, size_t count, uint32_t now) {
 }
 
 void BenchModel::Answer(std::vector<uint8_t> frame, Clock64 at, bool identify) {
-    if (Fault("tu-silent")) {
+    if (Has(Fault::kTuSilent)) {
         return;
     }
     if (!identify) {
-        if (Fault("tu-bad-checksum")) {
+        if (Has(Fault::kTuBadChecksum)) {
             frame.back() = static_cast<uint8_t>(frame.back() + 1);
         }
-        if (Fault("tu-short")) {
+        if (Has(Fault::kTuShort)) {
             frame.pop_back();
         }
     }
@@ -157,7 +117,7 @@ void BenchModel::Process(const std::vector<uint8_t>& frame, Clock64 at) {
         }
         case kTuStatus: {
             TuStatusInfo s;
-            s.u220 = Fault("u220-low") ? 170 : 228;
+            s.u220 = Has(Fault::kU220Low) ? 170 : 228;
             s.u10 = U10(at);
             s.dayl = 310;
             s.u3 = 3300;
@@ -192,7 +152,7 @@ void BenchModel::Process(const std::vector<uint8_t>& frame, Clock64 at) {
             }
             break;
         case kTuDaliFetch: {
-            const uint8_t letter = Fault("tu-wrong-fetch") ? 'B' : kTuDaliFetch;
+            const uint8_t letter = Has(Fault::kTuWrongFetch) ? 'B' : kTuDaliFetch;
             if (has_bus_answer_ && at >= bus_answer_at_) {
                 Answer(BuildTuFrame(letter, bus_answer_.data(), bus_answer_.size()), at, false);
                 has_bus_answer_ = false;
@@ -229,13 +189,13 @@ bool BenchModel::Booted(Clock64 at) const {
 }
 
 bool BenchModel::Joined(Clock64 at) const {
-    return relay_ && !Fault("never-joins") &&
+    return relay_ && !Has(Fault::kNeverJoins) &&
            at - restart_at_ >= static_cast<Clock64>(t_.join) * kMs;
 }
 
 bool BenchModel::HasAccel() const {
-    const uint8_t major = Fault("old-version") ? 3 : profile_.version_major;
-    const uint8_t minor = Fault("old-version") ? 0 : profile_.version_minor;
+    const uint8_t major = Has(Fault::kOldVersion) ? 3 : profile_.version_major;
+    const uint8_t minor = Has(Fault::kOldVersion) ? 0 : profile_.version_minor;
     return profile_.type > 5 && (major > 3 || (major == 3 && minor != 0));
 }
 
@@ -266,22 +226,22 @@ uint16_t BenchModel::U10(Clock64 at) const {
     const bool philips = (BusConfig::Decode(config_.data()).flags & kConfigPhilips) != 0;
     int v = philips ? Interpolate(kPhilips, 3, dimm_) : Interpolate(kMoso, 3, dimm_);
     if (philips) {
-        if (dimm_ == 128 && Fault("philips-low"))
+        if (dimm_ == 128 && Has(Fault::kPhilipsLow))
             v = 3300;
-        if (dimm_ == 128 && Fault("philips-high"))
+        if (dimm_ == 128 && Has(Fault::kPhilipsHigh))
             v = 3800;
     } else {
-        if (Fault("u10-low"))
+        if (Has(Fault::kU10Low))
             v -= 300;
-        if (Fault("u10-high"))
+        if (Has(Fault::kU10High))
             v += 300;
-        if (dimm_ == 128 && Fault("moso128-low"))
+        if (dimm_ == 128 && Has(Fault::kMoso128Low))
             v = 1600;
-        if (dimm_ == 128 && Fault("moso128-high"))
+        if (dimm_ == 128 && Has(Fault::kMoso128High))
             v = 1900;
-        if (dimm_ == 1 && Fault("moso1-low"))
+        if (dimm_ == 1 && Has(Fault::kMoso1Low))
             v = 1000;
-        if (dimm_ == 1 && Fault("moso1-high"))
+        if (dimm_ == 1 && Has(Fault::kMoso1High))
             v = 1250;
     }
     return static_cast<uint16_t>(std::clamp(v, 0, 65535));
@@ -289,30 +249,30 @@ uint16_t BenchModel::U10(Clock64 at) const {
 
 uint8_t BenchModel::Light(Clock64 at) const {
     if (CoveredAt(at)) {
-        return Fault("light-covered-high") ? 60 : 10;
+        return Has(Fault::kLightCoveredHigh) ? 60 : 10;
     }
-    return Fault("light-low") ? 100 : 200;
+    return Has(Fault::kLightLow) ? 100 : 200;
 }
 
 uint16_t BenchModel::Current() const {
     uint16_t i0 = 20;
-    if (Fault("i0-low"))
+    if (Has(Fault::kI0Low))
         i0 = 4;
-    if (Fault("i0-high"))
+    if (Has(Fault::kI0High))
         i0 = 42;
     if (dimm_ == 0) {
         return i0;  // the device's own relay is open
     }
     uint16_t full = 95;
-    if (Fault("i-low"))
+    if (Has(Fault::kILow))
         full = 60;
-    if (Fault("i-high"))
+    if (Has(Fault::kIHigh))
         full = 130;
     return static_cast<uint16_t>(i0 + (full - i0) * dimm_ / 255);
 }
 
 void BenchModel::HandleBus(const std::vector<uint8_t>& frame, Clock64 at) {
-    if (!relay_ || Fault("dali-no-answer")) {
+    if (!relay_ || Has(Fault::kDaliNoAnswer)) {
         return;  // no power, no answer
     }
     // A command that arrives while the device boots is answered once it runs.
@@ -326,11 +286,11 @@ void BenchModel::HandleBus(const std::vector<uint8_t>& frame, Clock64 at) {
     if (answer.empty()) {
         return;
     }
-    if (Fault("bus-wrong-command")) {
+    if (Has(Fault::kBusWrongCommand)) {
         answer[1] = static_cast<uint8_t>(answer[1] + 1);
         answer.back() = BusChecksum(answer.data(), answer.size() - 1);
     }
-    if (Fault("bus-bad-checksum")) {
+    if (Has(Fault::kBusBadChecksum)) {
         answer.back() = TuChecksum(answer.data(), answer.size() - 1);
     }
     ++commands_[frame[1]];
@@ -346,10 +306,11 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
     const size_t length = BusAnswerLength(letter);
     std::vector<uint8_t> answer(length);
     auto plain = [&]() { return BuildBusFrame(letter, nullptr, 0); };
-    auto day_of = [&]() { return static_cast<uint16_t>(data[0] | (data[1] << 8)); };
+    auto day_of = [&]() { return GetU16(data); };
     auto echo = [&](uint16_t day) {
-        const uint16_t shown = Fault("wrong-day-echo") ? static_cast<uint16_t>(day + 1) : day;
-        const uint8_t d[2] = {static_cast<uint8_t>(shown), static_cast<uint8_t>(shown >> 8)};
+        const uint16_t shown = Has(Fault::kWrongDayEcho) ? static_cast<uint16_t>(day + 1) : day;
+        uint8_t d[2];
+        PutU16(d, shown);
         return BuildBusFrame(letter, d, 2);
     };
     switch (letter) {
@@ -359,18 +320,19 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             }
             BusStateInfo s;
             s.type = profile_.type;
-            s.version_major = Fault("old-version") ? 3 : profile_.version_major;
-            s.version_minor = Fault("old-version") ? 0 : profile_.version_minor;
+            s.version_major = Has(Fault::kOldVersion) ? 3 : profile_.version_major;
+            s.version_minor = Has(Fault::kOldVersion) ? 0 : profile_.version_minor;
             s.mode = mode_;
             s.dimm = dimm_;
-            s.u = Fault("u-low") ? 195 : (Fault("u-high") ? 265 : 228);
+            s.u = Has(Fault::kULow) ? 195 : (Has(Fault::kUHigh) ? 265 : 228);
             s.i = Current();
             s.p = static_cast<uint16_t>(s.u * s.i / 100);
             s.light = Light(at);
             s.clock = 1767225600u + static_cast<uint32_t>(at / 1000000);
-            s.flags = static_cast<uint8_t>(
-                (Joined(at) ? kStateJoined : 0) | (HasAccel() ? kStateAccelFitted : 0) |
-                (HasGps() ? kStateGpsFitted : 0) | (Fault("overvoltage") ? kStateOvervoltage : 0));
+            s.flags = static_cast<uint8_t>((Joined(at) ? kStateJoined : 0) |
+                                           (HasAccel() ? kStateAccelFitted : 0) |
+                                           (HasGps() ? kStateGpsFitted : 0) |
+                                           (Has(Fault::kOvervoltage) ? kStateOvervoltage : 0));
             s.Encode(answer.data());
             return answer;
         }
@@ -385,11 +347,11 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             if (n != 2)
                 return {};
             mode_ = data[0];
-            dimm_ = Fault("relay-stuck") ? 0 : data[1];
+            dimm_ = Has(Fault::kRelayStuck) ? 0 : data[1];
             return plain();
         case kBusLoraStats: {
             BusLoraStats s;
-            s.rssi = Fault("weak-rssi") ? -115 : -65;
+            s.rssi = Has(Fault::kWeakRssi) ? -115 : -65;
             s.snr = 8;
             s.packets = packets_;
             s.Encode(answer.data());
@@ -408,7 +370,7 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
                 ++transmits_;
                 if (on_transmit_) {
                     on_transmit_(BusConfig::Decode(config_.data()).sn,
-                                 Fault("weak-uplink") ? -118 : -61, 9.5);
+                                 Has(Fault::kWeakUplink) ? -118 : -61, 9.5);
                 }
             }
             return plain();
@@ -416,9 +378,9 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             if (n != 2 || day_of() >= kDays)
                 return {};
             const uint16_t day = day_of();
-            const uint16_t shown = Fault("wrong-day-echo") ? static_cast<uint16_t>(day + 1) : day;
-            uint8_t d[2 + kDayRecordSize] = {static_cast<uint8_t>(shown),
-                                             static_cast<uint8_t>(shown >> 8)};
+            const uint16_t shown = Has(Fault::kWrongDayEcho) ? static_cast<uint16_t>(day + 1) : day;
+            uint8_t d[2 + kDayRecordSize];
+            PutU16(d, shown);
             std::copy_n(schedule_.begin() + day * kDayRecordSize, kDayRecordSize, d + 2);
             return BuildBusFrame(letter, d, sizeof d);
         }
@@ -432,10 +394,9 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             if (n != 2 || day_of() >= kDays)
                 return {};
             const uint16_t day = day_of();
-            const uint16_t shown = Fault("wrong-day-echo") ? static_cast<uint16_t>(day + 1) : day;
+            const uint16_t shown = Has(Fault::kWrongDayEcho) ? static_cast<uint16_t>(day + 1) : day;
             uint8_t d[2 + kGroupSize];
-            d[0] = static_cast<uint8_t>(shown);
-            d[1] = static_cast<uint8_t>(shown >> 8);
+            PutU16(d, shown);
             for (size_t k = 0; k < kGroupSize; ++k) {
                 const size_t at_byte = day * kDayRecordSize + k;
                 d[2 + k] = at_byte < schedule_.size() ? schedule_[at_byte] : 0xFF;
@@ -455,14 +416,14 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             return plain();
         case kBusChecksum: {
             const uint32_t crc = Crc32(schedule_.data(), schedule_.size());
-            const uint8_t d[4] = {static_cast<uint8_t>(crc), static_cast<uint8_t>(crc >> 8),
-                                  static_cast<uint8_t>(crc >> 16), static_cast<uint8_t>(crc >> 24)};
+            uint8_t d[4];
+            PutU32(d, crc);
             return BuildBusFrame(letter, d, 4);
         }
         case kBusPosition: {
             BusPosition p;
             const Clock64 up = at - power_on_at_;
-            if (HasAccel() && !Fault("no-accel") &&
+            if (HasAccel() && !Has(Fault::kNoAccel) &&
                 up >= static_cast<Clock64>(t_.accel_ready) * kMs) {
                 p.accel_present = 1;
                 p.x = 1;
@@ -470,7 +431,8 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
                 p.z = -64;
                 p.t = 24;
             }
-            if (HasGps() && !Fault("no-gps-fix") && up >= static_cast<Clock64>(t_.gps_fix) * kMs) {
+            if (HasGps() && !Has(Fault::kNoGpsFix) &&
+                up >= static_cast<Clock64>(t_.gps_fix) * kMs) {
                 p.gps_valid = 1;
                 p.latitude = 55.7558f;
                 p.longitude = 37.6173f;
@@ -484,7 +446,7 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
     }
 }
 
-size_t BenchModel::ReadyCount(uint32_t now) {
+size_t BenchModel::ReadyCount(Micros now) {
     std::lock_guard lock(mutex_);
     const Clock64 at = Now(now);
     size_t n = 0;
@@ -497,7 +459,7 @@ size_t BenchModel::ReadyCount(uint32_t now) {
     return n;
 }
 
-size_t BenchModel::TakeReady(uint32_t now, uint8_t* out, size_t max) {
+size_t BenchModel::TakeReady(Micros now, uint8_t* out, size_t max) {
     std::lock_guard lock(mutex_);
     const Clock64 at = Now(now);
     size_t n = 0;
@@ -508,7 +470,7 @@ size_t BenchModel::TakeReady(uint32_t now, uint8_t* out, size_t max) {
     return n;
 }
 
-void BenchModel::PurgeReady(uint32_t now) {
+void BenchModel::PurgeReady(Micros now) {
     std::lock_guard lock(mutex_);
     const Clock64 at = Now(now);
     while (!out_.empty() && out_.front().first <= at) {
@@ -516,17 +478,16 @@ void BenchModel::PurgeReady(uint32_t now) {
     }
 }
 
-int BenchModel::MsUntilNextByte(uint32_t now) {
+BenchModel::Micros BenchModel::UntilNextByte(Micros now) {
     std::lock_guard lock(mutex_);
     const Clock64 at = Now(now);
     if (out_.empty()) {
         return -1;
     }
-    const Clock64 wait = out_.front().first - at;
-    return wait <= 0 ? 0 : static_cast<int>((wait + kMs - 1) / kMs);
+    return std::max<Clock64>(0, out_.front().first - at);
 }
 
-void BenchModel::Press(uint32_t now) {
+void BenchModel::Press(Micros now) {
     std::lock_guard lock(mutex_);
     press_until_ = Now(now) + static_cast<Clock64>(t_.press_length) * kMs;
 }
@@ -544,28 +505,28 @@ void BenchModel::SetOperator(bool on) {
     operator_ = on;
 }
 
-void BenchModel::SetButtonEvery(uint32_t period_ms, uint32_t now) {
+void BenchModel::SetButtonEvery(uint32_t period_ms, Micros now) {
     std::lock_guard lock(mutex_);
     button_every_ms_ = period_ms;
     button_origin_ = Now(now);
 }
 
-bool BenchModel::SetFault(const std::string& name, bool on) {
+void BenchModel::SetFault(Fault fault, bool on) {
     std::lock_guard lock(mutex_);
-    if (std::find(kFaultNames.begin(), kFaultNames.end(), name) == kFaultNames.end()) {
-        return false;
+    faults_.set(static_cast<size_t>(fault), on);
+}
+
+bool BenchModel::SetFault(std::string_view name, bool on) {
+    const std::optional<Fault> fault = FaultNamed(name);
+    if (fault) {
+        SetFault(*fault, on);
     }
-    if (on) {
-        faults_.insert(name);
-    } else {
-        faults_.erase(name);
-    }
-    return true;
+    return fault.has_value();
 }
 
 void BenchModel::ClearFaults() {
     std::lock_guard lock(mutex_);
-    faults_.clear();
+    faults_.reset();
 }
 
 void BenchModel::SetTransmitHandler(std::function<void(uint32_t, int, double)> handler) {

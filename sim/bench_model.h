@@ -1,17 +1,19 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/bus_frames.h"
 #include "link/bus_records.h"
+#include "sim/bench_faults.h"
 
 namespace sim {
 
@@ -27,10 +29,19 @@ struct DeviceProfile {
     uint8_t tu_major = 2;
 };
 
+// The test unit: from a request's last byte in to its answer's first byte
+// out (its own handling).
+inline constexpr uint32_t kTestUnitLatencyMs = 2;
+// The device: from a BUS request's last byte at the test unit to the answer
+// waiting there (the answer-waiting bit): the frame passed on over DALI,
+// handled by the device and its answer passed back, as one flat time
+// whatever the frame's length.
+inline constexpr uint32_t kDeviceAnswerLatencyMs = 10;
+
 // Timings of the model, in ms.
 struct BenchTimings {
-    uint32_t tu_latency = 2;      // test unit: frame in to first answer byte
-    uint32_t dali_latency = 10;   // device: request in to answer waiting
+    uint32_t tu_latency = kTestUnitLatencyMs;
+    uint32_t dali_latency = kDeviceAnswerLatencyMs;
     uint32_t boot = 300;          // device: power on to first answer
     uint32_t join = 3000;         // device: boot or restart to joined
     uint32_t accel_ready = 1000;  // device: boot to accelerometer data
@@ -40,39 +51,42 @@ struct BenchTimings {
 };
 
 // The test unit with a BUS device in it, byte-exact to the frame tables.
-// Time is the caller's millisecond tick: every call says what time it is.
+// Time is the caller's clock in microseconds (never going back): every call
+// says what time it is, so answers are timed to the microsecond.
 // Answers become readable at the times a real line would deliver them (with
 // the wire delay on: 11 bits a byte at 9600 baud). Thread-safe.
 class BenchModel {
   public:
-    static constexpr uint32_t kByteTimeUs = 1146;  // 11 bits at 9600 baud
+    using Micros = int64_t;
+    static constexpr Micros kByteTimeUs = 1146;  // 11 bits at 9600 baud
 
     explicit BenchModel(DeviceProfile profile = {}, bool wire_delay = false,
                         BenchTimings timings = {});
 
     // Bytes the PC sent, arriving from now on.
-    void FromPc(const uint8_t* data, size_t count, uint32_t now);
+    void FromPc(const uint8_t* data, size_t count, Micros now);
     // Answer bytes that have reached the PC by now.
-    size_t ReadyCount(uint32_t now);
-    size_t TakeReady(uint32_t now, uint8_t* out, size_t max);
+    size_t ReadyCount(Micros now);
+    size_t TakeReady(Micros now, uint8_t* out, size_t max);
     // The PC flushed its input queue: bytes already arrived are gone.
-    void PurgeReady(uint32_t now);
-    // Milliseconds until the next answer byte arrives; -1 when none is due.
-    int MsUntilNextByte(uint32_t now);
+    void PurgeReady(Micros now);
+    // Microseconds until the next answer byte arrives; -1 when none is due.
+    Micros UntilNextByte(Micros now);
 
     // The operator and the bench's control commands.
-    void Press(uint32_t now);
+    void Press(Micros now);
     void Cover(bool covered);
     // The operator covers the sensor a little after the device was asked
     // for its light level with the cover off, and uncovers it when the
     // device is unpowered.
     void SetOperator(bool on);
     // The button is pressed every period ms (0: never).
-    void SetButtonEvery(uint32_t period_ms, uint32_t now);
-    // Fault switches by name; false for an unknown name.
-    bool SetFault(const std::string& name, bool on);
+    void SetButtonEvery(uint32_t period_ms, Micros now);
+    // Fault switches.
+    void SetFault(Fault fault, bool on);
+    // By name (command line, console); false for a name that is no fault.
+    bool SetFault(std::string_view name, bool on);
     void ClearFaults();
-    static const std::vector<std::string>& FaultNames();
 
     // Called when the device transmits ("n" while joined): its S/N.
     void SetTransmitHandler(std::function<void(uint32_t sn, int rssi, double snr)> handler);
@@ -98,10 +112,10 @@ class BenchModel {
     static uint32_t Crc32(const uint8_t* data, size_t count);
 
   private:
-    using Clock64 = int64_t;  // microseconds on the model's own timeline
+    using Clock64 = Micros;  // on the model's own timeline, from its first call
 
-    Clock64 Now(uint32_t now);
-    bool Fault(const char* name) const { return faults_.count(name) != 0; }
+    Clock64 Now(Micros now);
+    bool Has(Fault fault) const { return faults_.test(static_cast<size_t>(fault)); }
     void Process(const std::vector<uint8_t>& frame, Clock64 at);
     void Answer(std::vector<uint8_t> frame, Clock64 at, bool identify);
     void HandleBus(const std::vector<uint8_t>& frame, Clock64 at);
@@ -121,11 +135,11 @@ class BenchModel {
     DeviceProfile profile_;
     const bool wire_delay_;
     const BenchTimings t_;
-    std::set<std::string> faults_;
+    std::bitset<kFaultCount> faults_;
     std::function<void(uint32_t, int, double)> on_transmit_;
 
     bool started_ = false;
-    uint32_t last_tick_ = 0;
+    Micros origin_ = 0;
     Clock64 now_us_ = 0;
 
     // Line: PC to test unit.

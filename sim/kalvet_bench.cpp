@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
         } else if (a == "--quit-on-eof") {
             quit_on_eof = true;
         } else if (a == "--list-faults") {
-            for (const std::string& f : sim::BenchModel::FaultNames()) {
-                std::printf("%s\n", f.c_str());
+            for (const sim::FaultInfo& f : sim::FaultTable()) {
+                std::printf("%-20s %s\n", f.name, f.what);
             }
             return 0;
         } else {
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         }
     }
     if (button_every > 0) {
-        model.SetButtonEvery(button_every * 1000u, base::SystemClock().Tick());
+        model.SetButtonEvery(button_every * 1000u, sim::PtyBench::Now());
     }
     std::printf("%s\n", bench.Path().c_str());
     std::fflush(stdout);

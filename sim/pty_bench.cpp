@@ -8,10 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
-
-#include "base/clock.h"
 
 namespace sim {
 
@@ -50,12 +49,18 @@ bool PtyBench::Open() {
     return true;
 }
 
+BenchModel::Micros PtyBench::Now() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 std::string PtyBench::Command(BenchModel& model, const std::string& line, bool& quit,
                               const Extra& extra) {
     std::istringstream in(line);
     std::string verb, arg;
     in >> verb >> arg;
-    const uint32_t now = base::SystemClock().Tick();
+    const BenchModel::Micros now = Now();
     if (verb == "press") {
         model.Press(now);
     } else if (verb == "cover") {
@@ -93,26 +98,29 @@ std::string PtyBench::Command(BenchModel& model, const std::string& line, bool& 
 
 void PtyBench::Run(BenchModel& model, int control_fd, bool quit_on_eof,
                    const std::atomic<bool>& stop, Extra extra) {
-    base::Clock& clock = base::SystemClock();
     std::string pending;
     bool control_open = control_fd >= 0;
     bool quit = false;
     while (!stop && !quit) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {control_open ? control_fd : -1, POLLIN, 0}};
-        const int next = model.MsUntilNextByte(clock.Tick());
-        const int timeout = next < 0 ? 50 : next;
-        ::poll(fds, 2, timeout);
+        // Woken to the microsecond for the next answer byte: the figures
+        // measure the program, not the bench's rounding.
+        const BenchModel::Micros next = model.UntilNextByte(Now());
+        const BenchModel::Micros wait = next < 0 ? 50000 : next;
+        const timespec timeout{static_cast<time_t>(wait / 1000000),
+                               static_cast<long>(wait % 1000000) * 1000};
+        ::ppoll(fds, 2, &timeout, nullptr);
 
         if (fds[0].revents & POLLIN) {
             uint8_t buf[512];
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) {
-                model.FromPc(buf, static_cast<size_t>(n), clock.Tick());
+                model.FromPc(buf, static_cast<size_t>(n), Now());
             }
         }
         uint8_t out[512];
         size_t n;
-        while ((n = model.TakeReady(clock.Tick(), out, sizeof out)) > 0) {
+        while ((n = model.TakeReady(Now(), out, sizeof out)) > 0) {
             size_t done = 0;
             while (done < n) {
                 const ssize_t w = ::write(master_, out + done, n - done);

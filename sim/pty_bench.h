@@ -35,6 +35,9 @@ class PtyBench {
     static std::string Command(BenchModel& model, const std::string& line, bool& quit,
                                const Extra& extra = nullptr);
 
+    // The model's time: the steady clock in microseconds.
+    static BenchModel::Micros Now();
+
   private:
     int master_ = -1;
     int slave_ = -1;  // kept open so the master never sees a hang-up

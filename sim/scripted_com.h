@@ -76,6 +76,11 @@ class ScriptedCom final : public tulink::COM {
         return done == count;
     }
     int BytesAvailable() override { return open_ ? static_cast<int>(Ready()) : 0; }
+    void WaitInput(size_t count, uint32_t ms, base::WakeSignal& stop) override {
+        if (ms > 0 && !stop.Raised() && BytesAvailable() < static_cast<int>(count)) {
+            clock_.Sleep(1);
+        }
+    }
     bool Escape(uint32_t) override { return open_; }
     bool Purge(uint32_t flags) override {
         if ((flags & (tulink::kPurgeRxAbort | tulink::kPurgeRxClear)) != 0) {

@@ -6,6 +6,16 @@ SimCom::SimCom(BenchModel& model, base::Clock& clock) : model_(model), clock_(cl
     SetClock(clock);
 }
 
+BenchModel::Micros SimCom::Now() {
+    const uint32_t tick = clock_.Tick();
+    if (started_) {
+        now_us_ += static_cast<BenchModel::Micros>(static_cast<uint32_t>(tick - last_tick_)) * 1000;
+    }
+    started_ = true;
+    last_tick_ = tick;
+    return now_us_;
+}
+
 SimCom::~SimCom() {
     open_ = false;
 }
@@ -33,7 +43,7 @@ bool SimCom::Write(const uint8_t* data, size_t count) {
     if (!open_) {
         return false;
     }
-    model_.FromPc(data, count, clock_.Tick());
+    model_.FromPc(data, count, Now());
     bytes_out_ += count;
     SetBytesWritten(static_cast<uint32_t>(count));
     SetFailed(false);
@@ -51,7 +61,7 @@ bool SimCom::Read(uint8_t* buffer, size_t count) {
         Timeout() + tulink::ByteTimeMultiplier(BaudIndex()) * static_cast<uint32_t>(count);
     size_t done = 0;
     while (true) {
-        done += model_.TakeReady(clock_.Tick(), buffer + done, count - done);
+        done += model_.TakeReady(Now(), buffer + done, count - done);
         if (done == count || base::TimedOut(start, clock_.Tick(), total)) {
             break;
         }
@@ -68,7 +78,13 @@ bool SimCom::ReadByte(uint8_t& byte) {
 }
 
 int SimCom::BytesAvailable() {
-    return open_ ? static_cast<int>(model_.ReadyCount(clock_.Tick())) : 0;
+    return open_ ? static_cast<int>(model_.ReadyCount(Now())) : 0;
+}
+
+void SimCom::WaitInput(size_t count, uint32_t ms, base::WakeSignal& stop) {
+    if (ms > 0 && !stop.Raised() && BytesAvailable() < static_cast<int>(count)) {
+        clock_.Sleep(1);
+    }
 }
 
 bool SimCom::Escape(uint32_t) {
@@ -80,7 +96,7 @@ bool SimCom::Purge(uint32_t flags) {
         return false;
     }
     if ((flags & (tulink::kPurgeRxAbort | tulink::kPurgeRxClear)) != 0) {
-        model_.PurgeReady(clock_.Tick());
+        model_.PurgeReady(Now());
     }
     return true;
 }

@@ -23,6 +23,8 @@ class SimCom final : public tulink::COM {
     bool ReadByte(uint8_t& byte) override;
     bool Read(uint8_t* buffer, size_t count) override;
     int BytesAvailable() override;
+    // One millisecond of the port's clock at a time.
+    void WaitInput(size_t count, uint32_t ms, base::WakeSignal& stop) override;
     bool Escape(uint32_t function) override;
     bool Purge(uint32_t flags) override;
     uint32_t ModemStatus() override { return 0; }
@@ -37,12 +39,19 @@ class SimCom final : public tulink::COM {
     uint64_t BytesIn() const { return bytes_in_; }
 
   private:
+    // The clock's millisecond tick as the model's microseconds, across the
+    // tick's wrap.
+    BenchModel::Micros Now();
+
     BenchModel& model_;
     base::Clock& clock_;
     bool open_ = false;
     uint32_t open_error_ = 0;
     uint64_t bytes_out_ = 0;
     uint64_t bytes_in_ = 0;
+    bool started_ = false;
+    uint32_t last_tick_ = 0;
+    BenchModel::Micros now_us_ = 0;
 };
 
 }  // namespace sim

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "base/main_thread_queue.h"
 #include "base/thread.h"
@@ -108,6 +110,36 @@ TEST(ThreadTest, WaitForFromAnotherThreadJoins) {
     });
     other.join();
     EXPECT_TRUE(worker.Finished());
+}
+
+// Posted calls do not wait for the main thread and run in order with the
+// calls that do; a closed queue drops them.
+TEST(ThreadTest, PostedCallsKeepTheirOrderWithoutWaiting) {
+    MainThreadQueue queue;
+    std::vector<int> ran;
+    std::atomic<bool> posted{false};
+    std::thread worker([&] {
+        queue.Post([&] { ran.push_back(1); });
+        queue.Post([&] { ran.push_back(2); });
+        posted = true;
+        queue.Call([&] { ran.push_back(3); });
+        queue.Post([&] { ran.push_back(4); });
+    });
+    // Nothing drains yet: the worker gets past its posts all the same.
+    for (int k = 0; k < 2000 && !posted.load(); ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(posted.load()) << "a post waited for the main thread";
+    EXPECT_TRUE(ran.empty());
+    ASSERT_TRUE(queue.DrainUntil([&] { return ran.size() == 4; }, 5000));
+    worker.join();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+
+    queue.Close();
+    std::thread late([&] { queue.Post([&] { ran.push_back(5); }); });
+    late.join();
+    queue.Drain();
+    EXPECT_EQ(ran.size(), 4u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 #include "config/temp_dir.h"
 #include "engine/bus_tu_thread.h"
@@ -25,6 +26,24 @@ Lines ConnectionDebugLines(Rig& rig) {
         }
     }
     return out;
+}
+
+// The worker hands its log lines to the window without waiting for it; the
+// window shows them in order once it runs.
+TEST(BusTuThreadTest, LogLinesDoNotWaitForTheWindow) {
+    Rig rig({}, {}, /*inline_calls=*/false);
+    auto worker = std::async(std::launch::async, [&] {
+        rig.thread->LogLine("one");
+        rig.thread->LogLine("two");
+    });
+    const bool returned = worker.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "the log lines waited for the window";
+    EXPECT_TRUE(rig.events.Events().empty()) << "shown before the window ran";
+    ASSERT_TRUE(rig.WaitUntil([&] {
+        return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+               rig.events.With("debug ").size() == 2;
+    }));
+    EXPECT_EQ(rig.events.With("debug "), (Lines{"debug one", "debug two"}));
 }
 
 TEST(BusTuThreadTest, ConnectsAndServesJobs) {
@@ -60,7 +79,7 @@ TEST(BusTuThreadTest, ConnectsAndServesJobs) {
 
 TEST(BusTuThreadTest, TerminateWhileWaitingForTheTestUnit) {
     Rig rig;
-    rig.model.SetFault("tu-silent", true);
+    rig.model.SetFault(sim::Fault::kTuSilent, true);
     rig.thread->Start();
     ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateWaitingTu; }));
     rig.thread->Terminate();
@@ -72,7 +91,7 @@ TEST(BusTuThreadTest, TerminateWhileWaitingForTheTestUnit) {
 TEST(BusTuThreadTest, LostLinkReconnects) {
     Rig rig;
     ASSERT_TRUE(rig.Settle());
-    rig.model.SetFault("tu-silent", true);
+    rig.model.SetFault(sim::Fault::kTuSilent, true);
     rig.thread->QueueTuCommand('S', 0, nullptr);
     // Through states 1 and 4 (LED 0 and 2) it waits for the test unit again.
     ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateWaitingTu; }));
@@ -123,7 +142,7 @@ TEST(BusTuThreadTest, TimeOutDuringAJobReconnectsAfterIt) {
     // The test unit falls silent in the middle of a schedule read.
     rig.events.hook = [&](const std::string& e, TBusTuThread&) {
         if (e == "day read 5")
-            rig.model.SetFault("tu-silent", true);
+            rig.model.SetFault(sim::Fault::kTuSilent, true);
         if (e == "day read -2")
             rig.model.ClearFaults();
     };
@@ -158,7 +177,7 @@ TEST(BusTuThreadTest, BusLogOnlyWithDebugAtCreation) {
         config.data_folder = dir.Path() + "/";
         config.debug = true;
         Rig rig({}, config);
-        rig.model.SetFault("u220-low", true);
+        rig.model.SetFault(sim::Fault::kU220Low, true);
         ASSERT_TRUE(rig.RunTest());
     }
     const std::string log = testing_support::ReadBytes(dir.File("bus.log"));
@@ -172,7 +191,7 @@ TEST(BusTuThreadTest, BusLogOnlyWithDebugAtCreation) {
 
 TEST(BusTuThreadTest, StartRequestBeforeConnectionRunsOnceConnected) {
     Rig rig;
-    rig.model.SetFault("tu-silent", true);
+    rig.model.SetFault(sim::Fault::kTuSilent, true);
     rig.thread->Start();
     ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateWaitingTu; }));
     rig.thread->settings.use_ser_num_server = false;

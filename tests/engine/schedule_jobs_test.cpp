@@ -104,14 +104,14 @@ TEST(ScheduleJobsTest, OneDayJobKeepsProgressAtZero) {
 
 TEST(ScheduleJobsTest, DeviceFaultsEndWithFailure) {
     struct Case {
-        const char* fault;
+        sim::Fault fault;
         bool write;
         std::string end;
     };
     const Case cases[] = {
-        {"dali-no-answer", false, "day read -2"},  // the preamble fails
-        {"wrong-day-echo", false, "day read -2"},
-        {"wrong-day-echo", true, "day written -2"},
+        {sim::Fault::kDaliNoAnswer, false, "day read -2"},  // the preamble fails
+        {sim::Fault::kWrongDayEcho, false, "day read -2"},
+        {sim::Fault::kWrongDayEcho, true, "day written -2"},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -122,8 +122,9 @@ TEST(ScheduleJobsTest, DeviceFaultsEndWithFailure) {
         } else {
             rig.thread->QueueScheduleRead(0, 365);
         }
-        ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw(c.end); })) << c.fault;
-        EXPECT_EQ(rig.model.FinishCount(), 0) << c.fault;
+        ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw(c.end); }))
+            << sim::FaultName(c.fault);
+        EXPECT_EQ(rig.model.FinishCount(), 0) << sim::FaultName(c.fault);
     }
 }
 

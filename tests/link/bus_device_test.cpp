@@ -17,13 +17,14 @@ constexpr uint32_t kWait = 2000;
 // The device in the in-process bench, powered and booted, on a virtual clock.
 struct Bench {
     base::VirtualClock clock{5000};
-    sim::BenchModel model{sim::DeviceProfile{}, true};
+    sim::BenchModel model;
     sim::SimCom port{model, clock};
     testing_support::RecordingHost host;
     TestUnitLink tu{port, clock, host};
     BusDevice bus{tu};
 
-    Bench() {
+    explicit Bench(sim::BenchTimings timings = {}) : model(sim::DeviceProfile{}, true, timings) {
+        host.clock = &clock;
         port.SetBaudIndex(6);
         port.Open();
         port.SetTimeout(200);
@@ -120,36 +121,51 @@ TEST(BusDeviceTest, EightDayWriteRefusesDay359WithoutSending) {
     EXPECT_EQ(b.port.BytesOut(), before);
 }
 
+// Faults by name are the table's names, each its own; a misspelt name is
+// no fault and switches nothing.
+TEST(BusDeviceTest, FaultNamesAreTheTable) {
+    for (const sim::FaultInfo& f : sim::FaultTable()) {
+        EXPECT_EQ(sim::FaultNamed(f.name), f.fault) << f.name;
+    }
+    Bench b;
+    EXPECT_FALSE(b.model.SetFault("tu-silnet", true));
+    EXPECT_TRUE(b.bus.BusGetState(kWait));
+    EXPECT_TRUE(b.model.SetFault("dali-no-answer", true));
+    EXPECT_FALSE(b.bus.BusGetState(kWait));
+}
+
 TEST(BusDeviceTest, FaultyAnswersAreRetriedTenTimesThenFail) {
     struct Case {
-        const char* fault;
+        sim::Fault fault;
         std::function<bool(BusDevice&)> call;
     };
     const Case cases[] = {
-        {"wrong-day-echo",
+        {sim::Fault::kWrongDayEcho,
          [](BusDevice& d) { return d.Retry(&BusDevice::BusReadDays8, kWait, 100); }},
-        {"wrong-day-echo", [](BusDevice& d) { return d.Retry(&BusDevice::BusWriteDay, kWait, 7); }},
-        {"bus-bad-checksum", [](BusDevice& d) { return d.Retry(&BusDevice::BusGetState, kWait); }},
-        {"bus-wrong-command",
+        {sim::Fault::kWrongDayEcho,
+         [](BusDevice& d) { return d.Retry(&BusDevice::BusWriteDay, kWait, 7); }},
+        {sim::Fault::kBusBadChecksum,
+         [](BusDevice& d) { return d.Retry(&BusDevice::BusGetState, kWait); }},
+        {sim::Fault::kBusWrongCommand,
          [](BusDevice& d) { return d.Retry(&BusDevice::BusGetConfig, kWait); }},
-        {"tu-wrong-fetch",
+        {sim::Fault::kTuWrongFetch,
          [](BusDevice& d) { return d.Retry(&BusDevice::BusGetLoraStats, kWait); }},
     };
     for (const Case& c : cases) {
         Bench b;
-        ASSERT_TRUE(b.model.SetFault(c.fault, true));
+        b.model.SetFault(c.fault, true);
         const uint32_t start = b.clock.Tick();
-        EXPECT_FALSE(c.call(b.bus)) << c.fault;
-        EXPECT_EQ(b.Sends(), 10) << c.fault;
-        EXPECT_GE(base::Elapsed(start, b.clock.Tick()), 10u * 200u) << c.fault;
+        EXPECT_FALSE(c.call(b.bus)) << sim::FaultName(c.fault);
+        EXPECT_EQ(b.Sends(), 10) << sim::FaultName(c.fault);
+        EXPECT_GE(base::Elapsed(start, b.clock.Tick()), 10u * 200u) << sim::FaultName(c.fault);
         b.model.ClearFaults();
-        EXPECT_TRUE(c.call(b.bus)) << c.fault << " cleared";
+        EXPECT_TRUE(c.call(b.bus)) << sim::FaultName(c.fault) << " cleared";
     }
 }
 
 TEST(BusDeviceTest, RetryWithoutAnswerTakesTenWaitsAndTenPauses) {
     Bench b;
-    b.model.SetFault("dali-no-answer", true);
+    b.model.SetFault(sim::Fault::kDaliNoAnswer, true);
     const uint32_t start = b.clock.Tick();
     EXPECT_FALSE(b.bus.Retry(&BusDevice::BusGetState, kWait));
     const uint32_t spent = base::Elapsed(start, b.clock.Tick());
@@ -169,7 +185,7 @@ TEST(BusDeviceTest, StopRequestEndsARetryAtOnce) {
                           {"before the first attempt", 0}};
     for (const Case& c : cases) {
         Bench b;
-        b.model.SetFault("dali-no-answer", true);
+        b.model.SetFault(sim::Fault::kDaliNoAnswer, true);
         const uint32_t start = b.clock.Tick();
         b.host.stop_when = [&] { return base::Elapsed(start, b.clock.Tick()) >= c.stop_after; };
         EXPECT_FALSE(b.bus.Retry(&BusDevice::BusGetState, kWait)) << c.name;
@@ -181,9 +197,63 @@ TEST(BusDeviceTest, StopRequestEndsARetryAtOnce) {
     }
 }
 
+// The answer time-out runs from when the request has left the PC: with the
+// shortest time-out the window allows (50 ms), an eight-day frame (128 bytes
+// through the test unit, 147 ms on the line) is still answered, and a silent
+// test unit is given up on 50 ms after each frame's last byte.
+TEST(BusDeviceTest, AnswerTimeOutStartsWhenTheRequestHasLeft) {
+    {
+        Bench b;
+        b.tu.SetReplyTimeout(50);
+        b.port.SetTimeout(50);
+        for (size_t i = 0; i < b.bus.schedule_table.size(); ++i) {
+            b.bus.schedule_table[i] = static_cast<uint8_t>(i);
+        }
+        EXPECT_TRUE(b.bus.BusWriteDays8(kWait, 0));
+        EXPECT_FALSE(b.tu.LinkLost());
+        const auto lines = b.host.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), " Нет ответа от ТУ"), 0);
+        EXPECT_EQ(b.model.Schedule()[119], 119);
+    }
+    struct Case {
+        const char* name;
+        size_t data;       // BUS frame bytes inside "D"
+        uint32_t on_line;  // the whole "D" frame's line time, ms
+    };
+    const Case cases[] = {{"eight-day frame", 125, 147}, {"state request", 3, 7}};
+    for (const Case& c : cases) {
+        Bench b;
+        b.tu.SetReplyTimeout(50);
+        b.port.SetTimeout(50);
+        b.model.SetFault(sim::Fault::kTuSilent, true);
+        const std::vector<uint8_t> data(c.data, 0x11);
+        const uint32_t start = b.clock.Tick();
+        EXPECT_FALSE(b.tu.TuDaliSend(data.data(), data.size())) << c.name;
+        const uint32_t spent = base::Elapsed(start, b.clock.Tick());
+        EXPECT_GE(spent, 50u + c.on_line) << c.name;
+        EXPECT_LE(spent, 50u + c.on_line + 2u) << c.name;
+        EXPECT_TRUE(b.tu.LinkLost()) << c.name;
+    }
+}
+
+// At once and then every 50 ms: each status poll starts 50 ms after the
+// start of the one before, whatever its exchange took (about 19 ms here).
+TEST(BusDeviceTest, StatusPollsStart50msApart) {
+    sim::BenchTimings slow;
+    slow.dali_latency = 230;  // the device answers late: several polls
+    Bench b(slow);
+    b.host.TakeLines();
+    ASSERT_TRUE(b.bus.BusGetState(kWait));
+    const std::vector<uint32_t> polls = b.host.TicksOf("<Команда 'S'");
+    ASSERT_GE(polls.size(), 4u);
+    for (size_t k = 1; k < polls.size(); ++k) {
+        EXPECT_EQ(base::Elapsed(polls[k - 1], polls[k]), BusDevice::kPollInterval) << "poll " << k;
+    }
+}
+
 TEST(BusDeviceTest, LostTestUnitSetsTheLinkLostFlag) {
     Bench b;
-    b.model.SetFault("tu-silent", true);
+    b.model.SetFault(sim::Fault::kTuSilent, true);
     EXPECT_FALSE(b.bus.Retry(&BusDevice::BusGetState, kWait));
     EXPECT_TRUE(b.tu.LinkLost());
     EXPECT_EQ(b.Sends(), 10) << "the retries still run to the end";

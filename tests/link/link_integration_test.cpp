@@ -104,6 +104,7 @@ TEST(LinkIntegrationTest, SilentTestUnitSetsLinkLost) {
     Station s;
     ASSERT_TRUE(s.opened);
     ASSERT_TRUE(s.tu.Handshake());
+    EXPECT_EQ(s.bench.Command("fault tu-silnet"), "error unknown fault tu-silnet");
     EXPECT_EQ(s.bench.Command("fault tu-silent"), "ok fault tu-silent");
     s.host.TakeLines();
     EXPECT_FALSE(s.tu.TuStatus());

@@ -321,6 +321,48 @@ TEST(MqttClientTest, KeepAliveOnTheTestClock) {
     EXPECT_EQ(l.client.State(), kMqttClosed);
 }
 
+// Uplinks arrive faster than they are read: the PINGRESP waits behind the
+// backlog for longer than the keep-alive. Every packet read proves the
+// connection alive, so the session stays and nothing queued is lost.
+TEST(MqttClientTest, KeepAliveHoldsWhileABacklogIsRead) {
+    Link l;
+    ASSERT_TRUE(l.ok);
+    ASSERT_TRUE(l.Session());
+    MQTT_MESSAGE m{};
+    l.clock.Sleep(15001);
+    ASSERT_TRUE(l.client.Poll(m));
+    ASSERT_EQ(l.broker.ReadAll(), (Bytes{0xC0, 0x00}));
+    constexpr int kBacklog = 400;
+    Bytes backlog;
+    for (int k = 0; k < kBacklog; ++k) {
+        const Bytes p = Publish("u/" + std::to_string(k), Bytes(40, static_cast<uint8_t>(k)));
+        backlog.insert(backlog.end(), p.begin(), p.end());
+    }
+    backlog.push_back(0xD0);
+    backlog.push_back(0x00);
+    l.broker.Write(backlog);
+    // 100 ms of the clock per packet: 40 s to read the backlog.
+    int got = 0;
+    for (int i = 0; i < 20000 && got < kBacklog; ++i) {
+        ASSERT_TRUE(l.client.Poll(m))
+            << "closed after " << got << " uplinks, error " << l.client.Error();
+        if (m.length != 0) {
+            EXPECT_EQ(std::string(m.topic), "u/" + std::to_string(got));
+            ++got;
+            l.clock.Sleep(100);
+        }
+    }
+    EXPECT_EQ(got, kBacklog);
+    EXPECT_EQ(l.client.State(), kMqttSession);
+    // The keep-alive went on meanwhile: a PINGREQ every 15 s of silence from us.
+    const Bytes pings = l.broker.ReadAll();
+    EXPECT_GE(pings.size(), 2u);
+    EXPECT_EQ(pings.size() % 2, 0u);
+    for (uint8_t b : pings) {
+        EXPECT_TRUE(b == 0xC0 || b == 0x00);
+    }
+}
+
 TEST(MqttClientTest, OpenRulesAndPeerClose) {
     MQTTClient client;
     EXPECT_FALSE(client.Open());

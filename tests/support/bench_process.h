@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,19 +24,22 @@ class BenchProcess {
         if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) {
             return;
         }
+        // KALVET_BENCH names another bench program (figures of an older build).
+        const char* other = std::getenv("KALVET_BENCH");
+        std::string program = other != nullptr && *other != 0 ? other : KALVET_BENCH_PATH;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             ::dup2(to_child[0], STDIN_FILENO);
             ::dup2(from_child[1], STDOUT_FILENO);
             std::vector<char*> argv;
-            args.insert(args.begin(), KALVET_BENCH_PATH);
+            args.insert(args.begin(), program);
             args.push_back("--quit-on-eof");
             for (std::string& a : args) {
                 argv.push_back(a.data());
             }
             argv.push_back(nullptr);
-            ::execv(KALVET_BENCH_PATH, argv.data());
+            ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(to_child[0]);

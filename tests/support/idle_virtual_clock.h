@@ -11,10 +11,10 @@
 
 namespace testing_support {
 
-// Virtual time for a worker beside a real event loop: sleeps cost no real
-// time, but an idle wait (nothing to do until a job comes) waits in real
-// time and lets no virtual time pass, so the world stands still between the
-// window's jobs instead of racing ahead.
+// Virtual time for a worker beside a real event loop: sleeps and timed waits
+// cost no real time, but an idle wait (a wait for work with no condition of
+// its own) waits in real time and lets no virtual time pass, so the world
+// stands still between the window's jobs instead of racing ahead.
 class IdleVirtualClock final : public base::Clock {
   public:
     explicit IdleVirtualClock(uint32_t start) : inner_(start) {}
@@ -27,16 +27,21 @@ class IdleVirtualClock final : public base::Clock {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    // Sleeps wait in real time while held() says so (checked on the sleeper's thread).
-    void HoldWhile(std::function<bool()> held) {
-        std::lock_guard lock(mutex_);
-        held_ = std::move(held);
-    }
-    void Wait(base::WakeSignal& signal, uint32_t ms) override {
+    void Wait(base::WakeSignal& signal, uint32_t ms,
+              const std::function<bool()>& done = {}) override {
+        if (done) {
+            base::Clock::Wait(signal, ms, done);  // a timed wait of a step: virtual time
+            return;
+        }
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!signal.Raised() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    // Sleeps wait in real time while held() says so (checked on the sleeper's thread).
+    void HoldWhile(std::function<bool()> held) {
+        std::lock_guard lock(mutex_);
+        held_ = std::move(held);
     }
 
   private:

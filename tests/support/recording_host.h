@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/signalled_flag.h"
 #include "link/link_host.h"
 
 namespace testing_support {
@@ -17,11 +19,13 @@ class RecordingHost : public tulink::LinkHost {
     void LogLine(const std::string& text) override {
         std::lock_guard lock(mutex_);
         lines_.push_back(text);
+        ticks_.push_back(clock != nullptr ? clock->Tick() : 0);
     }
     bool StopRequested() override {
         return abort.load() || terminated.load() || (stop_when && stop_when());
     }
     bool Terminated() override { return terminated.load(); }
+    base::WakeSignal& StopSignal() override { return stop_signal_; }
 
     std::vector<std::string> Lines() {
         std::lock_guard lock(mutex_);
@@ -31,16 +35,34 @@ class RecordingHost : public tulink::LinkHost {
         std::lock_guard lock(mutex_);
         std::vector<std::string> out;
         out.swap(lines_);
+        ticks_.clear();
+        return out;
+    }
+    // The ticks of clock at which lines starting with prefix were logged.
+    std::vector<uint32_t> TicksOf(const std::string& prefix) {
+        std::lock_guard lock(mutex_);
+        std::vector<uint32_t> out;
+        for (size_t k = 0; k < lines_.size(); ++k) {
+            if (lines_[k].rfind(prefix, 0) == 0) {
+                out.push_back(ticks_[k]);
+            }
+        }
         return out;
     }
 
-    std::atomic<bool> abort{false};
-    std::atomic<bool> terminated{false};
+  private:
+    base::WakeSignal stop_signal_;
+
+  public:
+    base::SignalledFlag abort{stop_signal_};
+    base::SignalledFlag terminated{stop_signal_};
     std::function<bool()> stop_when;
+    base::Clock* clock = nullptr;  // set: each line notes its tick
 
   private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
+    std::vector<uint32_t> ticks_;
 };
 
 }  // namespace testing_support

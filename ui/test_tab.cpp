@@ -297,8 +297,14 @@ void TestTab::CountdownTick() {
 
 void TestTab::OnStepRunning(engine::TBusTuThread& t) {
     if (t.step_index >= 0 && t.step_index < engine::kStepCount) {
-        ui_->StringGrid1->item(t.step_index, 2)->setText(Q(t.step_text));
+        SetValue(t.step_index, Q(t.step_text));
     }
+}
+
+void TestTab::SetValue(int row, const QString& value) {
+    QTableWidgetItem* cell = ui_->StringGrid1->item(row, 2);
+    cell->setText(value);
+    cell->setToolTip(value);  // the whole value where the cell ends in "…"
 }
 
 void TestTab::StepEnded(int row) {
@@ -324,7 +330,7 @@ void TestTab::RunEnded(bool passed) {
 
 void TestTab::OnStepPassed(engine::TBusTuThread& t) {
     const int row = t.step_index;
-    ui_->StringGrid1->item(row, 2)->setText(Q(t.step_text));
+    SetValue(row, Q(t.step_text));
     ui_->StringGrid1->item(row, 3)->setText("OK");
     StepEnded(row);
     SetVerdict(Q(tab_logic::StepPassedLine(row, t.step_text)), Verdict::Neutral);
@@ -341,7 +347,7 @@ void TestTab::OnStepFailed(engine::TBusTuThread& t) {
         return;
     }
     const int row = t.step_index;
-    ui_->StringGrid1->item(row, 2)->setText("");
+    SetValue(row, "");
     ui_->StringGrid1->item(row, 3)->setText("ERR");
     StepEnded(row);
     SelectRow(row + 1);

@@ -61,6 +61,7 @@ class TestTab : public TabPage {
     enum class Verdict { Neutral, Passed, Failed };
     void SelectRow(int row);
     void SetVerdict(const QString& text, Verdict kind);
+    void SetValue(int row, const QString& value);
     void StepEnded(int row);
     void RunEnded(bool passed);
     // Writes the verdict to the archive; a failed write turns the banner red

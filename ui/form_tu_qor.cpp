@@ -116,8 +116,9 @@ void TFormTuQor::FormCreate() {
         AddDebugLine(Q(notice));
     }
     ui_->TabSheetTest->RestoreLayout(ini);
-    const int debug_width = ReadSetting(ini, k::PanelDebugWidth);
-    ui_->Splitter1->setSizes({std::max(width() - debug_width, 100), debug_width});
+    debug_width_ = ReadSetting(ini, k::PanelDebugWidth);
+    ui_->Splitter1->setStretchFactor(0, 1);
+    ui_->Splitter1->setStretchFactor(1, 0);  // the debug panel keeps its width
     RestartBusThread();
     ui_->TabSheetSched->ClearStatus();
     const bool manual = ReadSetting(ini, k::Manul);
@@ -136,8 +137,17 @@ void TFormTuQor::FormCreate() {
     UpdateControls();
 }
 
+void TFormTuQor::ApplyDebugWidth() {
+    // Sizes set before the window is laid out are scaled by the splitter and
+    // the panel would shrink at every start.
+    const int total = ui_->Splitter1->width() - ui_->Splitter1->handleWidth();
+    const int panel = std::min(debug_width_, std::max(total - 100, 0));
+    ui_->Splitter1->setSizes({total - panel, panel});
+}
+
 void TFormTuQor::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    QTimer::singleShot(0, this, [this] { ApplyDebugWidth(); });
     if (!shown_) {
         shown_ = true;
         FormShow();
@@ -380,7 +390,14 @@ void TFormTuQor::mSetupClick() {
 
 void TFormTuQor::mPanelDebugClick() {
     const bool on = ui_->mPanelDebug->isChecked();
+    const QList<int> sizes = ui_->Splitter1->sizes();
+    if (!on && sizes.size() == 2 && sizes[1] > 0) {
+        debug_width_ = sizes[1];  // shown again at the width it had
+    }
     ui_->PanelDebug->setVisible(on);
+    if (on) {
+        ApplyDebugWidth();
+    }
     WriteSetting(*config::SettingsIni, k::PanelDebug, on);
 }
 

@@ -87,6 +87,7 @@ class TFormTuQor : public QMainWindow,
     void ShowReadiness();
     void ProbeSerialServer();
     void StartFromKeyboard();
+    void ApplyDebugWidth();
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -111,7 +112,8 @@ class TFormTuQor : public QMainWindow,
     bool shown_ = false;
     bool closed_ = false;
     QTimer probe_timer_;
-    int sernum_reachable_ = -1;   // the last probe: 1 yes, 0 no, -1 not known yet
+    int sernum_reachable_ = -1;
+    int debug_width_ = 150;       // the last probe: 1 yes, 0 no, -1 not known yet
     BackgroundCalls background_;  // last member: waits for its calls first
 };
 

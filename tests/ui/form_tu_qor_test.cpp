@@ -35,7 +35,7 @@ class FormTuQorTest : public QObject {
     void ConnectionChangeRestartsTheWorker();
     void SilentTestUnitIsNoticedAndComesBack();
     void ServerRequestsLeaveTheWindowResponsive();
-    void PanelWidthSurvivesRestarts();
+    void PanelWidthsSurviveRestarts();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
@@ -252,22 +252,25 @@ void FormTuQorTest::ServerRequestsLeaveTheWindowResponsive() {
     QCOMPARE(shown, QString("Не удалось получить историю версий...\nHTTP/1.1 404 Not Found"));
 }
 
-void FormTuQorTest::PanelWidthSurvivesRestarts() {
+void FormTuQorTest::PanelWidthsSurviveRestarts() {
     testing_support::TempDir dir;
     testing_support::WriteBytes(dir.File("Kalvet.ini"),
                                 "[SETUP]\r\nComDevice=/dev/kalvet-none\r\nServer=\r\n"
-                                "PanelInfWidth=311\r\n");
+                                "PanelInfWidth=311\r\nPanelDebug=1\r\nPanelDebugWidth=222\r\n");
     qputenv("KALVET_DATA_DIR", QByteArray::fromStdString(dir.Path()));
     for (int start = 0; start < 3; ++start) {
         ui::TFormTuQor w;
         w.show();
         auto* panel = Find<QWidget>(w, "PanelInf");
-        QVERIFY(testing_support::WaitUntil([panel] { return panel->width() == 311; }, 5000));
+        auto* debug = Find<QWidget>(w, "PanelDebug");
+        QVERIFY(testing_support::WaitUntil(
+            [panel, debug] { return panel->width() == 311 && debug->width() == 222; }, 5000));
         w.close();
     }
     qunsetenv("KALVET_DATA_DIR");
-    QVERIFY(testing_support::ReadBytes(dir.File("Kalvet.ini")).find("PanelInfWidth=311\r\n") !=
-            std::string::npos);
+    const std::string ini = testing_support::ReadBytes(dir.File("Kalvet.ini"));
+    QVERIFY(ini.find("PanelInfWidth=311\r\n") != std::string::npos);
+    QVERIFY(ini.find("PanelDebugWidth=222\r\n") != std::string::npos);
 }
 
 QTEST_MAIN(FormTuQorTest)

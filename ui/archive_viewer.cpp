@@ -122,13 +122,27 @@ ArchiveViewer::ArchiveViewer(QWidget* owner, const QString& path)
     layout->addLayout(filters);
     layout->addWidget(grid_, 1);
     layout->addWidget(message_, 1);
-    layout->addWidget(count_);
+    auto* bottom = new QHBoxLayout();
+    bottom->addWidget(count_, 1);
+    auto* close = new QPushButton("Закрыть", this);
+    close->setObjectName("ButtonClose");
+    bottom->addWidget(close);
+    layout->addLayout(bottom);
 
     connect(filter_sn_, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
     connect(filter_result_, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
     connect(reload, &QPushButton::clicked, this, [this] { Reload(); });
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, [this] { Reload(); });
+    // Closed from the keyboard too: a station may have no window manager.
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    if (owner != nullptr) {
+        // Beside the station's window, not over its menu.
+        const QRect at = owner->window()->geometry();
+        move(at.left() + 40, at.top() + 60);
+    }
     Reload();
 }
 

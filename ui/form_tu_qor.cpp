@@ -171,6 +171,14 @@ void TFormTuQor::FormShow() {
 }
 
 void TFormTuQor::closeEvent(QCloseEvent* event) {
+    // Leaving in the middle of a run breaks it off (the device is switched
+    // off on the way out): ask first.
+    if (!closed_ && worker_ && worker_->state.load() == engine::kStateTesting &&
+        !AskYesNo(this, "Идёт тестирование.\nПрервать тестирование и закрыть программу?",
+                  "Внимание")) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QPalette>
 #include <QResizeEvent>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
@@ -29,11 +31,6 @@ constexpr int kSavedColumns = 4;  // the widths the settings keep
 constexpr std::array<int, kColumns> kDesignWidths = {40, 317, 150, 112, 80};
 constexpr int kDesignFontPx = 13;
 
-// The banner's look by verdict; white on a saturated colour reads from afar.
-constexpr const char* kVerdictSheet =
-    "QLabel#PanelResult[verdict=\"pass\"] { background: #1e8e3e; color: white; }"
-    "QLabel#PanelResult[verdict=\"fail\"] { background: #c5221f; color: white; }";
-
 }  // namespace
 
 TestTab::TestTab(QWidget* parent)
@@ -58,7 +55,13 @@ TestTab::TestTab(QWidget* parent)
     grid->installEventFilter(this);
     ui_->SplitterTest->setStretchFactor(0, 1);
     ui_->SplitterTest->setStretchFactor(1, 0);  // the information panel keeps its width
-    ui_->PanelResult->setStyleSheet(kVerdictSheet);
+    // A width the operator drags to is kept, at the design scale.
+    connect(ui_->SplitterTest, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = ui_->SplitterTest->sizes();
+        if (sizes.size() == 2 && sizes[1] > 0) {
+            inf_width_ = static_cast<int>(sizes[1] / scale_ + 0.5);
+        }
+    });
     ui_->PanelResult->setMargin(6);
     countdown_.setInterval(1000);
     connect(&countdown_, &QTimer::timeout, this, [this] { CountdownTick(); });
@@ -85,11 +88,8 @@ void TestTab::RestoreLayout(config::TFastIniFile& ini) {
 }
 
 void TestTab::SaveLayout(config::TFastIniFile& ini) {
-    const QList<int> sizes = ui_->SplitterTest->sizes();
-    if (inf_applied_ && sizes.size() == 2 && sizes[1] > 0) {
-        WriteSetting(ini, k::PanelInfWidth, sizes[1]);
-    } else if (inf_width_ > 0) {
-        WriteSetting(ini, k::PanelInfWidth, inf_width_);  // never laid out: as read
+    if (inf_width_ > 0) {
+        WriteSetting(ini, k::PanelInfWidth, inf_width_);  // at the design scale
     }
     config::GridColumns columns{"StringGrid1", {}};
     for (int c = 0; c < kSavedColumns; ++c) {
@@ -108,11 +108,13 @@ void TestTab::showEvent(QShowEvent* event) {
 }
 
 void TestTab::ApplyInfWidth() {
-    if (inf_applied_ || inf_width_ <= 0) {
+    if (inf_width_ <= 0) {
         return;
     }
+    // The panel grows with the letters, but never takes more than 40 % of
+    // the tab from the grid.
     const int total = ui_->SplitterTest->width() - ui_->SplitterTest->handleWidth();
-    const int inf = std::min(inf_width_, std::max(total - 100, 0));
+    const int inf = std::min(static_cast<int>(inf_width_ * scale_), total * 2 / 5);
     ui_->SplitterTest->setSizes({total - inf, inf});
     inf_applied_ = true;
 }
@@ -120,6 +122,9 @@ void TestTab::ApplyInfWidth() {
 void TestTab::resizeEvent(QResizeEvent* event) {
     TabPage::resizeEvent(event);
     FitToSize();
+    if (inf_applied_) {
+        ApplyInfWidth();
+    }
 }
 
 bool TestTab::eventFilter(QObject* watched, QEvent* event) {
@@ -166,6 +171,10 @@ void TestTab::FitToSize() {
     action.setPixelSize(std::clamp(font_px * 3 / 2, 19, 48));
     ui_->PanelAction->setFont(action);
     ui_->LabelCountdown->setFont(action);
+    QFont button = ui_->ButtonBreakTest->font();
+    button.setPixelSize(std::max(font_px, 13));
+    ui_->ButtonBreakTest->setFont(button);
+    ui_->PanelBreak->setFixedHeight(std::max(52, font_px * 2 + 12));
     QFont small = ui_->LabelShift->font();
     small.setPixelSize(font_px);
     ui_->LabelShift->setFont(small);
@@ -199,10 +208,19 @@ void TestTab::SetVerdict(const QString& text, Verdict kind) {
     QLabel* banner = ui_->PanelResult;
     banner->setText(text);
     const char* value = kind == Verdict::Passed ? "pass" : kind == Verdict::Failed ? "fail" : "";
-    if (banner->property("verdict").toString() != value) {
-        banner->setProperty("verdict", value);
-        banner->style()->unpolish(banner);
-        banner->style()->polish(banner);
+    banner->setProperty("verdict", value);
+    // White on green or red; neutral in the skin's own colours (an empty
+    // palette follows the application's, whatever skin comes later).
+    if (kind == Verdict::Neutral) {
+        banner->setAutoFillBackground(false);
+        banner->setPalette(QPalette());
+    } else {
+        QPalette colours = banner->palette();
+        colours.setColor(QPalette::Window, kind == Verdict::Passed ? QColor(0x1e, 0x8e, 0x3e)
+                                                                   : QColor(0xc5, 0x22, 0x1f));
+        colours.setColor(QPalette::WindowText, Qt::white);
+        banner->setPalette(colours);
+        banner->setAutoFillBackground(true);
     }
     FitVerdictFont();
 }
@@ -342,15 +360,18 @@ void TestTab::OnStepFailed(engine::TBusTuThread& t) {
     ui_->LabelCountdown->clear();
     if (t.step_index < 0) {
         SetVerdict(tab_logic::kTestBroken, Verdict::Neutral);  // nothing archived
+        ui_->PanelAction->clear();                             // the device is not at fault
         running_step_ = -1;
         countdown_step_ = -1;
         return;
     }
     const int row = t.step_index;
-    SetValue(row, "");
+    // The failed row keeps the selection and shows why it failed (what was
+    // measured), instead of an empty value and a frame on a step never run.
+    SetValue(row, Q(t.step_text));
     ui_->StringGrid1->item(row, 3)->setText("ERR");
     StepEnded(row);
-    SelectRow(row + 1);
+    SelectRow(row);
     Host().EnableStart(true);
     SetVerdict(Q(tab_logic::FailedVerdict(t.step_text)), Verdict::Failed);
     RunEnded(false);

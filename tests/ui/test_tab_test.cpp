@@ -32,6 +32,7 @@ class TestTabTest : public QObject {
     void StartAsksWhenTheStationIsNotReady();
     void SelectionNeverLooksLikeAFailure();
     void RowsAndVerdictFitAtEverySize();
+    void ClosingDuringARunAsksFirst();
     void WholeRunOverThePseudoTerminalAndTheBroker();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
@@ -120,7 +121,9 @@ void TestTabTest::FailedStepIsRedAndArchived() {
     QVERIFY(RunWithLowMains(station));
     QCOMPARE(Verdict(w), QString("ОШИБКА: Пониженное напряжение питания U220=170"));
     QCOMPARE(Cell(w, 0, 3), QString("ERR"));
+    QCOMPARE(Cell(w, 0, 2), QString("Пониженное напряжение питания U220=170"));
     QCOMPARE(Cell(w, 1, 3), QString(""));
+    QCOMPARE(Find<QTableWidget>(w, "StringGrid1")->currentRow(), 0);
     QCOMPARE(Find<QLabel>(w, "PanelResult")->property("verdict").toString(), QString("fail"));
     QCOMPARE(Find<QLabel>(w, "LabelShift")->text(),
              QString("Проверено: 1   Исправно: 0   Брак: 1   Выход годных: 0 %"));
@@ -219,7 +222,8 @@ void TestTabTest::SelectionNeverLooksLikeAFailure() {
     w.resize(1093, 600);
     QVERIFY(RunWithLowMains(station));
     auto* grid = Find<QTableWidget>(w, "StringGrid1");
-    // Row 1 (failed) is red, row 2 is the selected one.
+    // Row 1 (failed) is red; row 2 selected, as the next step is during a run.
+    grid->selectRow(1);
     const QPoint failed(grid->columnViewportPosition(2) + 10,
                         grid->rowViewportPosition(0) + grid->rowHeight(0) / 2);
     const QPoint selected(failed.x(), grid->rowViewportPosition(1) + grid->rowHeight(1) / 2);
@@ -275,6 +279,29 @@ void TestTabTest::RowsAndVerdictFitAtEverySize() {
     QVERIFY(last_font > 13);
 }
 
+void TestTabTest::ClosingDuringARunAsksFirst() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    station.HoldInStep(8);
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QVERIFY(Until([&] { return Cell(w, 7, 3) == QString("OK"); }));
+    QString question;
+    ui::AnswerNextModal([&question](QDialog& d) {
+        question = d.findChild<QLabel*>("Panel1")->text();
+        qobject_cast<ui::TFormOkDialog*>(&d)->No()->click();
+    });
+    w.close();
+    QVERIFY2(question.startsWith("Идёт тестирование."), qPrintable(question));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.Worker()->state.load(), int(engine::kStateTesting));
+    ui::AnswerNextModal([](QDialog& d) { qobject_cast<ui::TFormOkDialog*>(&d)->Yes()->click(); });
+    w.close();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!QFile::exists(QString::fromStdString(station.Dir().File("Ok.csv"))));
+}
+
 void TestTabTest::WholeRunOverThePseudoTerminalAndTheBroker() {
     testing_support::MosquittoProcess broker(
         std::vector<std::pair<std::string, std::string>>{{"station", "s"}, {"network", "n"}});
@@ -318,6 +345,7 @@ void TestTabTest::WholeRunOverThePseudoTerminalAndTheBroker() {
         Find<QPushButton>(w, "ButtonStartTest")->click();
         QTRY_VERIFY_WITH_TIMEOUT(Verdict(w).startsWith("ОШИБКА: "), 30000);
         Picture(w, "test-failed.png");
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(w), 60000);
         w.close();
     }
     qunsetenv("KALVET_DATA_DIR");

@@ -111,10 +111,10 @@ void TestTab::ApplyInfWidth() {
     if (inf_width_ <= 0) {
         return;
     }
-    // The panel grows with the letters, but never takes more than 40 % of
+    // The panel grows with the letters, but never takes more than 30 % of
     // the tab from the grid.
     const int total = ui_->SplitterTest->width() - ui_->SplitterTest->handleWidth();
-    const int inf = std::min(static_cast<int>(inf_width_ * scale_), total * 2 / 5);
+    const int inf = std::min(static_cast<int>(inf_width_ * scale_), total * 3 / 10);
     ui_->SplitterTest->setSizes({total - inf, inf});
     inf_applied_ = true;
 }

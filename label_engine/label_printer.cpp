@@ -26,12 +26,12 @@ bool SetUpLabelPrinter(QPrinter& printer, const LabelTemplate& label, const QStr
     printer.setFullPage(true);
     const double w = label.PaperWidthMm();
     const double h = label.PaperHeightMm();
-    // The page size keeps its own orientation: a 50 x 20 label is wider than
-    // high and is sent as such, never turned.
-    const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter,
-                         QString("%1x%2mm").arg(w).arg(h), QPageSize::ExactMatch);
-    const QPageLayout layout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait,
-                             QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // The page exactly as the template's paper, portrait: a 50 x 20 label is
+    // sent as a page 50 wide and 20 high, never turned.
+    const QPageSize size(QSizeF(w, h), QPageSize::Millimeter, QString("%1x%2mm").arg(w).arg(h),
+                         QPageSize::ExactMatch);
+    const QPageLayout layout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                             QPageLayout::Millimeter);
     printer.setPageLayout(layout);
     return printer.isValid() && !printer.printerName().isEmpty();
 }

@@ -5,6 +5,7 @@
 // and what they wrote (cups-pdf puts each job's PDF in ~/PDF of the job's
 // user, the user running the test).
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>

@@ -23,7 +23,6 @@ LabelTemplate LabelTemplate::BuiltIn() {
     auto root = XmlNode::Element("TfrxReport");
     root->SetAttr("Version", "6.0");
     root->SetAttr("DotMatrixReport", "False");
-    root->SetAttr("IniFile", "\\Software\\Fast Reports");
     root->SetAttr("PreviewOptions.Buttons", "4095");
     root->SetAttr("PreviewOptions.Zoom", "1");
     root->SetAttr("PrintOptions.Printer", "По умолчанию");

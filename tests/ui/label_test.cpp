@@ -142,7 +142,8 @@ void LabelTest::PrintButtonPrintsEachCheckedTemplateOnItsQueue() {
     if (!no_cups_.isEmpty()) {
         QSKIP(qPrintable(no_cups_));
     }
-    testing_support::InProcessStation station;
+    // An entry without a printer goes to the "Printer" setting.
+    testing_support::InProcessStation station("Printer=Label2\r\n");
     station.Server().answers = {{true, "1234", ""}};
     ui::TFormTuQor& w = station.Window();
     w.show();
@@ -155,7 +156,7 @@ void LabelTest::PrintButtonPrintsEachCheckedTemplateOnItsQueue() {
     WriteTemplate(folder + "gone.fr3");
     labels::LabelReportList.Set(folder + "a.fr3", "Label");
     labels::LabelReportList.Set(folder + "gone.fr3", "Label");
-    labels::LabelReportList.Set(folder + "b.fr3", "Label2");
+    labels::LabelReportList.Set(folder + "b.fr3", "");
     std::filesystem::remove(folder + "gone.fr3");  // skipped without a message
     const int jobs_before = static_cast<int>(Jobs(*cups_).size());
     const QSet<QString> before = testing_support::CupsScheduler::Pdfs();

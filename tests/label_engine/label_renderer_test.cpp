@@ -35,32 +35,55 @@ TEST(LabelRenderer, EveryBarcodeKindReadsBackAsTheSerialNumber) {
         const char* element;
         const char* bar_type;
         int rotation;
+        const char* ratio;
         const char* format;
         const char* decoded;
     } cases[] = {
-        {"TfrxBarCodeView", "bcCode39", 0, "Code39", "00001234"},
-        {"TfrxBarCodeView", "bcCode39", 90, "Code39", "00001234"},
-        {"TfrxBarCodeView", "bcCode128", 0, "Code128", "00001234"},
-        {"TfrxBarCodeView", "bcCode128", 270, "Code128", "00001234"},
+        {"TfrxBarCodeView", "bcCode39", 0, "2", "Code39", "00001234"},
+        {"TfrxBarCodeView", "bcCode39", 90, "2", "Code39", "00001234"},
+        {"TfrxBarCodeView", "bcCode39", 0, "3", "Code39", "00001234"},  // wider wide bars
+        {"TfrxBarCodeView", "bcCode128", 0, "2", "Code128", "00001234"},
+        {"TfrxBarCodeView", "bcCode128", 270, "2", "Code128", "00001234"},
         // EAN-13 holds twelve digits and a check digit: the number zero-padded.
-        {"TfrxBarCodeView", "bcCodeEAN13", 0, "EAN-13", "0000000012348"},
-        {"TfrxBarcode2DView", "bcCodeQR", 0, "QRCode", "00001234"},
-        {"TfrxBarcode2DView", "bcCodeDataMatrix", 180, "DataMatrix", "00001234"},
+        {"TfrxBarCodeView", "bcCodeEAN13", 0, "2", "EAN-13", "0000000012348"},
+        {"TfrxBarcode2DView", "bcCodeQR", 0, "2", "QRCode", "00001234"},
+        {"TfrxBarcode2DView", "bcCodeDataMatrix", 180, "2", "DataMatrix", "00001234"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.bar_type) + " rotated " + std::to_string(c.rotation));
+        SCOPED_TRACE(std::string(c.bar_type) + " rotated " + std::to_string(c.rotation) +
+                     " ratio " + c.ratio);
         LabelTemplate t =
             PageWith(QString("<%1 Name=\"BarCode\" Left=\"8\" Top=\"8\" Width=\"150\" "
                              "Height=\"150\" BarType=\"%2\" Rotation=\"%3\" "
-                             "Text=\"placeholder\" Zoom=\"1\"/>")
+                             "Text=\"placeholder\" Zoom=\"1\" WideBarRatio=\"%4\"/>")
                          .arg(c.element, c.bar_type)
-                         .arg(c.rotation));
+                         .arg(c.rotation)
+                         .arg(c.ratio));
         t.SetBarcodeTexts("00001234", "7");
-        const auto codes = ReadBarcodes(RenderLabel(t, Values(kValues)));
-        ASSERT_EQ(codes.size(), 1u);
-        EXPECT_EQ(codes[0].format, c.format);
-        EXPECT_EQ(codes[0].text, c.decoded);
+        const testing_support::DecodedBarcode code =
+            testing_support::ReadBarcode(RenderLabel(t, Values(kValues)));
+        EXPECT_EQ(code.format, c.format);
+        EXPECT_EQ(code.text, c.decoded);
     }
+}
+
+TEST(LabelRenderer, Code39WideBarRatioWidensEveryWideElement) {
+    // Eight digits and the two stop characters: ten characters of three wide
+    // elements each, so ratio 3 adds thirty modules (one pixel each at 96 dpi).
+    auto bars_right = [](const char* ratio) {
+        LabelTemplate t = PageWith(QString("<TfrxBarCodeView Name=\"BarCode\" Left=\"0\" Top=\"0\" "
+                                           "Width=\"10\" Height=\"60\" BarType=\"bcCode39\" "
+                                           "ShowText=\"False\" Text=\"00001234\" "
+                                           "WideBarRatio=\"%1\"/>")
+                                       .arg(ratio));
+        const QImage image = RenderLabel(t, Values(kValues), 96);
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            right = qGray(image.pixel(x, 30)) < 128 ? x : right;
+        }
+        return right;
+    };
+    EXPECT_EQ(bars_right("3") - bars_right("2"), 30);
 }
 
 TEST(LabelRenderer, VariablesInBarcodeTextAreFilled) {

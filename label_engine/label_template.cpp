@@ -122,12 +122,14 @@ XmlNode* LabelTemplate::Page() const {
 
 double LabelTemplate::PaperWidthMm() const {
     XmlNode* page = Page();
-    return page ? page->Number(u"PaperWidth", 210) : 210;
+    const double w = page ? page->Number(u"PaperWidth", 210) : 210;
+    return w > 0 ? w : 210;  // a page of no size would scale the label by infinity
 }
 
 double LabelTemplate::PaperHeightMm() const {
     XmlNode* page = Page();
-    return page ? page->Number(u"PaperHeight", 297) : 297;
+    const double h = page ? page->Number(u"PaperHeight", 297) : 297;
+    return h > 0 ? h : 297;
 }
 
 double LabelTemplate::MarginMm(QStringView side) const {

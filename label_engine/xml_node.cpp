@@ -79,6 +79,12 @@ XmlNode* XmlNode::FindByName(QStringView name) {
     return nullptr;
 }
 
+namespace {
+
+constexpr size_t kMaxDepth = 200;
+
+}  // namespace
+
 bool ParseXml(const QByteArray& bytes, XmlDocument& doc, QString& error) {
     QXmlStreamReader reader(bytes);
     std::vector<XmlNode*> open;
@@ -103,6 +109,11 @@ bool ParseXml(const QByteArray& bytes, XmlDocument& doc, QString& error) {
                     node->SetAttr(a.qualifiedName().toString(), a.value().toString());
                 }
                 XmlNode* raw = node.get();
+                if (open.size() >= kMaxDepth) {
+                    // Reading, writing and searching recurse; a template is never this deep.
+                    error = "elements nested too deep";
+                    return false;
+                }
                 if (open.empty()) {
                     if (root) {
                         error = "more than one root element";

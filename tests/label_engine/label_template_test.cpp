@@ -15,6 +15,18 @@ using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
+// A well-formed file whose elements nest depth deep.
+std::string Nested(int depth) {
+    std::string xml = "<TfrxReport>";
+    for (int i = 0; i < depth; ++i) {
+        xml += "<TfrxMemoView>";
+    }
+    for (int i = 0; i < depth; ++i) {
+        xml += "</TfrxMemoView>";
+    }
+    return xml + "</TfrxReport>";
+}
+
 const labels::LabelValues kValues{"00001234", "7", "1.9", {2026, 3, 5, 0, 0, 0, 0}};
 
 TEST(LabelTemplate, BuiltInDesignIsTheLabelOfTheDesign) {
@@ -88,6 +100,7 @@ TEST(LabelTemplate, ABrokenFileIsUnreadableAndLeftAlone) {
         {"cut off", "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage"},
         {"another root", "<?xml version=\"1.0\"?><Report/>"},
         {"empty", ""},
+        {"nested deeper than any template", Nested(1000)},
     };
     for (const auto& c : cases) {
         const std::string path = dir.File("broken.fr3");

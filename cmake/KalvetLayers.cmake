@@ -2,7 +2,7 @@
 
 # The folders below the window, each built as the library kalvet_<folder>:
 # plain C++ and POSIX, no Qt. One list for the link check and the include check.
-set(KALVET_QT_FREE_LAYERS base config link engine lorawan services sim tab_logic)
+set(KALVET_QT_FREE_LAYERS base config link engine lorawan services sim tab_logic labels)
 
 function(kalvet_check_no_qt_layers)
     set(targets "")

@@ -11,6 +11,7 @@
 #include "config/data_folder.h"
 #include "config/settings.h"
 #include "config/settings_catalog.h"
+#include "labels/label_report_list.h"
 #include "services/program_version.h"
 #include "services/ser_num_client.h"
 #include "services/ser_num_source.h"
@@ -18,6 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/form_setup.h"
 #include "ui/form_upgrade.h"
+#include "ui/label_printing.h"
 #include "ui/main_queue_bridge.h"
 #include "ui/modal_answers.h"
 #include "ui/open_archive.h"
@@ -61,8 +63,11 @@ TFormTuQor::TFormTuQor(QWidget* parent, WorkerParts parts)
     ui_->TabSheetManul->Attach(*this);
     ui_->TabSheetSched->Attach(*this);
     ui_->ListBoxDebug->addAction(ui_->pmStopDebug);
-    ui_->mBarCode->setEnabled(false);     // label printing comes with the label windows
-    ui_->ButtonPrint->setEnabled(false);  // likewise
+    // Labels.
+    connect(ui_->ButtonPrint, &QPushButton::clicked, this,
+            [this] { ButtonPrintClick(this, worker_.get(), *config::SettingsIni); });
+    connect(ui_->mBarCode, &QAction::triggered, this,
+            [this] { mBarCodeClick(this, worker_.get(), *config::SettingsIni); });
 
     connect(ui_->mClose, &QAction::triggered, this, &QWidget::close);
     connect(ui_->mSetup, &QAction::triggered, this, [this] { mSetupClick(); });
@@ -116,6 +121,7 @@ void TFormTuQor::FormCreate() {
         AddDebugLine(Q(notice));
     }
     ui_->TabSheetTest->RestoreLayout(ini);
+    labels::LabelReportList.LoadFromFile(config::DataFolder + "Reports.ini");
     debug_width_ = ReadSetting(ini, k::PanelDebugWidth);
     ui_->Splitter1->setStretchFactor(0, 1);
     ui_->Splitter1->setStretchFactor(1, 0);  // the debug panel keeps its width
@@ -192,6 +198,7 @@ void TFormTuQor::FormClose() {
     probe_timer_.stop();
     StopMqtt();
     StopBusThread();
+    labels::LabelReportList.SaveToFile(config::DataFolder + "Reports.ini");
     if (config::SettingsIni) {
         config::TFastIniFile& ini = *config::SettingsIni;
         const QList<int> sizes = ui_->Splitter1->sizes();
@@ -536,6 +543,10 @@ void TFormTuQor::OnStepFailed(engine::TBusTuThread& t) {
 
 void TFormTuQor::OnTestPassed(engine::TBusTuThread& t) {
     ui_->TabSheetTest->OnTestPassed(t);
+    // Labels of the new device, without any question, before the worker goes on.
+    if (ReadSetting(*config::SettingsIni, k::AutoPrint)) {
+        ButtonPrintClick(this, &t, *config::SettingsIni);
+    }
 }
 
 void TFormTuQor::OnDayRead(engine::TBusTuThread& t) {

@@ -1,31 +1,307 @@
 #include "ui/setup_label_page.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
 
+#include "config/data_folder.h"
+#include "labels/label_report_list.h"
+#include "ui/dialogs.h"
+#include "ui/form_barcode.h"
+#include "ui/modal_answers.h"
 #include "ui/qt_text.h"
 
 namespace ui {
 
 namespace k = config::settings;
+using labels::LabelReportList;
+
+namespace {
+
+const char kFilter[] = "Файлы этикеток (*.fr3)";
+
+QString Folder() {
+    return Q(config::DataFolder);
+}
+
+// A copy that replaces the target whole or not at all.
+bool CopyReplacing(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    out.write(in.readAll());
+    return out.commit();
+}
+
+}  // namespace
 
 SetupLabelPage::SetupLabelPage(QWidget* parent, config::TFastIniFile& ini)
     : SetupPage(parent, ini) {
-    auto* form = new QFormLayout(this);
-    form->addRow(Check(k::AutoPrint, "Печать этикеток после успешного тестирования"));
-    auto* printers = new QComboBox(this);
-    printers->setObjectName("ComboBoxPrinter");
-    printers->addItems(QPrinterInfo::availablePrinterNames());
-    printers->setCurrentIndex(printers->findText(Q(ReadSetting(ini, k::Printer))));
-    // The printer clicked last is kept at once.
-    connect(printers, &QComboBox::activated, this,
-            [this, printers] { WriteSetting(Ini(), k::Printer, S(printers->currentText())); });
-    form->addRow("Принтер этикетки", printers);
-    form->addRow("Версия ПО", TextEdit(k::VerPo));
-    form->addRow("Номер серии", TextEdit(k::NSer));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Check(k::AutoPrint, "Печать этикеток после успешного тестирования"));
+
+    auto* lists = new QGridLayout();
+    lists->addWidget(new QLabel("Печатаемые этикетки", this), 0, 0);
+    lists->addWidget(new QLabel("Принтер этикетки", this), 0, 1);
+    templates_ = new QListWidget(this);
+    templates_->setObjectName("CheckListBoxReports");
+    templates_->setToolTip("Отмеченные этикетки будут выводится на соответствующий принтер...");
+    templates_->setContextMenuPolicy(Qt::CustomContextMenu);
+    lists->addWidget(templates_, 1, 0);
+    printers_ = new QListWidget(this);
+    printers_->setObjectName("ListBoxPrinters");
+    printers_->setToolTip("Доступные принтеры...");
+    printers_->addItems(QPrinterInfo::availablePrinterNames());
+    lists->addWidget(printers_, 1, 1);
+    auto* buttons = new QHBoxLayout();
+    auto* create = new QPushButton("Создать", this);
+    create->setObjectName("ButtonNew");
+    delete_ = new QPushButton("Удалить", this);
+    delete_->setObjectName("ButtonDelete");
+    edit_ = new QPushButton("Изменить", this);
+    edit_->setObjectName("ButtonEdit");
+    delete_->setEnabled(false);
+    edit_->setEnabled(false);
+    for (QPushButton* b : {create, delete_, edit_}) {
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    lists->addLayout(buttons, 2, 0);
+    layout->addLayout(lists, 1);
+
+    auto* fields = new QGridLayout();
+    fields->addWidget(new QLabel("Версия ПО", this), 0, 0);
+    fields->addWidget(TextEdit(k::VerPo), 0, 1);
+    fields->addWidget(new QLabel("Номер серии", this), 1, 0);
+    series_ = TextEdit(k::NSer);
+    fields->addWidget(series_, 1, 1);
+    fields->setColumnStretch(2, 1);
+    layout->addLayout(fields);
+
+    menu_ = new QMenu(this);
+    menu_->setObjectName("PopupMenuReports");
+    QAction* rename = menu_->addAction("Переименовать");
+    rename->setObjectName("pmRename");
+    menu_->addSeparator();
+    QAction* export_action = menu_->addAction("Экспорт...");
+    export_action->setObjectName("pmExport");
+    QAction* import_action = menu_->addAction("Импорт...");
+    import_action->setObjectName("pmImport");
+    connect(rename, &QAction::triggered, this, [this] { RenameClick(); });
+    connect(export_action, &QAction::triggered, this, [this] { ExportClick(); });
+    connect(import_action, &QAction::triggered, this, [this] { ImportClick(); });
+    connect(templates_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menu_->popup(templates_->viewport()->mapToGlobal(at)); });
+
+    connect(templates_, &QListWidget::currentRowChanged, this, [this] { TemplateClicked(); });
+    connect(templates_, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { TemplateChecked(item); });
+    connect(printers_, &QListWidget::itemClicked, this, [this] { PrinterClicked(); });
+    connect(create, &QPushButton::clicked, this, [this] { CreateClick(); });
+    connect(delete_, &QPushButton::clicked, this, [this] { DeleteClick(); });
+    connect(edit_, &QPushButton::clicked, this, [this] { EditClick(); });
+    Refill();
+}
+
+void SetupLabelPage::showEvent(QShowEvent* event) {
+    SetupPage::showEvent(event);
+    Refill();
+}
+
+void SetupLabelPage::Refill() {
+    refilling_ = true;
+    printers_->setCurrentRow(-1);
+    printers_->clearSelection();
+    templates_->clear();
+    paths_.clear();
+    // By name: the operator finds a template where the name puts it.
+    const QFileInfoList files =
+        QDir(Folder()).entryInfoList({"*.fr3"}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& file : files) {
+        const QString path = Folder() + file.fileName();
+        paths_ << path;
+        auto* item = new QListWidgetItem(file.completeBaseName(), templates_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(LabelReportList.Find(S(path)) != nullptr ? Qt::Checked : Qt::Unchecked);
+    }
+    refilling_ = false;
+    TemplateClicked();
+}
+
+QString SetupLabelPage::Selected() const {
+    const int row = templates_->currentRow();
+    if (refilling_ || row < 0 || row >= paths_.size()) {
+        return {};
+    }
+    return paths_[row];
+}
+
+void SetupLabelPage::TemplateClicked() {
+    if (refilling_) {
+        return;
+    }
+    printers_->setCurrentRow(-1);
+    printers_->clearSelection();
+    delete_->setEnabled(false);
+    edit_->setEnabled(false);
+    const QString path = Selected();
+    if (path.isEmpty()) {
+        return;
+    }
+    delete_->setEnabled(true);
+    edit_->setEnabled(true);
+    const QListWidgetItem* item = templates_->currentItem();
+    labels::LABEL_REPORT* entry = LabelReportList.Find(S(path));
+    if (item->checkState() == Qt::Checked && entry != nullptr) {
+        const QList<QListWidgetItem*> same =
+            printers_->findItems(Q(entry->Printer), Qt::MatchExactly);
+        if (!same.isEmpty() && !entry->Printer.empty()) {
+            printers_->setCurrentItem(same.first());
+        }
+    }
+}
+
+void SetupLabelPage::TemplateChecked(QListWidgetItem* item) {
+    const int row = templates_->row(item);
+    if (refilling_ || row < 0 || row >= paths_.size()) {
+        return;
+    }
+    const std::string path = S(paths_[row]);
+    if (item->checkState() == Qt::Checked) {
+        const QListWidgetItem* printer = printers_->currentItem();
+        const bool selected = printer != nullptr && printer->isSelected();
+        LabelReportList.Set(path, selected ? S(printer->text()) : std::string());
+    } else {
+        LabelReportList.Remove(path);
+    }
+}
+
+void SetupLabelPage::PrinterClicked() {
+    if (refilling_ || printers_->currentItem() == nullptr) {
+        return;
+    }
+    const std::string printer = S(printers_->currentItem()->text());
+    config::WriteSetting(Ini(), k::Printer, printer);
+    const QString path = Selected();
+    const QListWidgetItem* item = templates_->currentItem();
+    if (!path.isEmpty() && item != nullptr && item->checkState() == Qt::Checked) {
+        if (labels::LABEL_REPORT* entry = LabelReportList.Find(S(path))) {
+            entry->Printer = printer;
+        }
+    }
+}
+
+void SetupLabelPage::CreateClick() {
+    if (refilling_) {
+        return;
+    }
+    TFormBarcode label(this, TFormBarcode::Mode::Preview, "", "00000001", "", "");
+    ExecModal(label);
+    Refill();
+}
+
+void SetupLabelPage::EditClick() {
+    const QString path = Selected();
+    if (path.isEmpty()) {
+        return;
+    }
+    const labels::LABEL_REPORT* entry = LabelReportList.Find(S(path));
+    TFormBarcode label(this, TFormBarcode::Mode::Design, series_->text(),
+                       Q(config::ReadSetting(Ini(), k::SN)),
+                       entry != nullptr ? Q(entry->Printer) : QString(), path);
+    ExecModal(label);
+}
+
+void SetupLabelPage::DeleteClick() {
+    const QString path = Selected();
+    if (path.isEmpty()) {
+        return;
+    }
+    if (AskYesNo(this, "Действительно удалить файл '" + path + "' ?", "Внимание")) {
+        // The list entry stays: printing skips it, the next start drops it.
+        QFile::remove(path);
+        Refill();
+    }
+}
+
+void SetupLabelPage::RenameClick() {
+    const QString path = Selected();
+    if (path.isEmpty()) {
+        return;
+    }
+    QString name = templates_->currentItem()->text();
+    if (!InputText(this, "Изменение названия", "Введите новое название этикетки...", name)) {
+        return;
+    }
+    name = name.trimmed();
+    if (name.isEmpty()) {
+        return;
+    }
+    const QString target = Folder() + name + ".fr3";
+    const QFileInfo from(path);
+    const QFileInfo to(target);
+    // The same file under another spelling (the file system decides): nothing to do.
+    if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath()) {
+        return;
+    }
+    if (to.exists()) {
+        // Renaming onto another template replaces it: say so first.
+        if (!AskYesNo(this, "Этикетка '" + name + "' уже есть. Заменить её?", "Внимание")) {
+            return;
+        }
+        // Its entry would otherwise stand twice in the list after the rename.
+        LabelReportList.Remove(S(target));
+        QFile::remove(target);
+    }
+    if (QFile::rename(path, target)) {
+        if (labels::LABEL_REPORT* entry = LabelReportList.Find(S(path))) {
+            entry->FileName = S(target);
+        }
+    }
+    Refill();
+}
+
+void SetupLabelPage::ExportClick() {
+    const QString path = Selected();
+    if (path.isEmpty()) {
+        return;
+    }
+    QString to = AskSaveFileName(this, "Экспорт этикетки", QFileInfo(path).fileName(), kFilter);
+    if (to.isEmpty()) {
+        return;
+    }
+    if (QFileInfo(to).suffix().isEmpty()) {
+        to += ".fr3";  // the default extension
+    }
+    CopyReplacing(path, to);
+}
+
+void SetupLabelPage::ImportClick() {
+    const QString from = AskOpenFileName(this, "Импорт этикетки", QString(), kFilter);
+    if (from.isEmpty() || !QFileInfo(from).isFile()) {
+        return;
+    }
+    const QString target = Folder() + QFileInfo(from).completeBaseName() + ".fr3";
+    if (from != target) {
+        CopyReplacing(from, target);
+    }
+    Refill();
 }
 
 }  // namespace ui

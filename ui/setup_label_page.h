@@ -1,14 +1,53 @@
 #pragma once
 
+#include <QStringList>
+
 #include "ui/setup_page.h"
+
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
 
 namespace ui {
 
-// Tab " Этикетка ": automatic printing, the label printer, the label variables.
+// Tab " Этикетка ": automatic printing, the label templates of the data
+// folder (checked ones are printed, each on its printer), the label printer,
+// the label variables.
 class SetupLabelPage : public SetupPage {
     Q_OBJECT
   public:
     SetupLabelPage(QWidget* parent, config::TFastIniFile& ini);
+
+    // Lists the templates of the data folder again (done each time the tab
+    // is shown and after every change of the files).
+    void Refill();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    // The selected template's full path, or "" (none, or while refilling).
+    QString Selected() const;
+    void TemplateClicked();
+    void TemplateChecked(QListWidgetItem* item);
+    void PrinterClicked();
+    void CreateClick();
+    void DeleteClick();
+    void EditClick();
+    void RenameClick();
+    void ExportClick();
+    void ImportClick();
+
+    QListWidget* templates_ = nullptr;
+    QListWidget* printers_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    QPushButton* edit_ = nullptr;
+    QLineEdit* series_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QStringList paths_;  // beside the check list: each template's full path
+    bool refilling_ = false;
 };
 
 }  // namespace ui

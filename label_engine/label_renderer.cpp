@@ -1,0 +1,322 @@
+#include "label_engine/label_renderer.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "label_engine/label_template.h"
+#include "label_engine/zint_barcode.h"
+
+namespace label_engine {
+
+namespace {
+
+// Band elements hold objects placed relative to the band.
+bool IsBand(const QString& kind) {
+    static const QStringList bands = {"TfrxReportTitle", "TfrxReportSummary", "TfrxPageHeader",
+                                      "TfrxPageFooter",  "TfrxMasterData",    "TfrxHeader",
+                                      "TfrxFooter",      "TfrxDetailData",    "TfrxGroupHeader",
+                                      "TfrxGroupFooter", "TfrxChild"};
+    return bands.contains(kind);
+}
+
+bool IsTrue(const XmlNode& o, QStringView attribute, bool def) {
+    if (!o.Has(attribute)) {
+        return def;
+    }
+    return o.Attr(attribute).compare("True", Qt::CaseInsensitive) == 0;
+}
+
+// Delphi colours are 0x00BBGGRR; some names are written as words.
+QColor DelphiColor(const QString& text, QColor def) {
+    if (text.isEmpty()) {
+        return def;
+    }
+    static const QHash<QString, QColor> named = {
+        {"clBlack", Qt::black}, {"clWhite", Qt::white},
+        {"clRed", Qt::red},     {"clGreen", QColor(0, 128, 0)},
+        {"clBlue", Qt::blue},   {"clNone", Qt::transparent},
+        {"clGray", Qt::gray}};
+    if (named.contains(text)) {
+        return named.value(text);
+    }
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok || v < 0) {
+        return v == 0x1FFFFFFF ? Qt::transparent : def;
+    }
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+// Font.Height is negative pixels of character height (96 per inch).
+QFont ObjectFont(const XmlNode& o, double px_per_unit) {
+    QFont font(o.Attr(u"Font.Name", "Arial"));
+    const double height = std::abs(o.Number(u"Font.Height", -13));
+    font.setPixelSize(std::max(1, int(std::lround(height * px_per_unit))));
+    const int style = int(o.Number(u"Font.Style", 0));
+    font.setBold(style & 1);
+    font.setItalic(style & 2);
+    font.setUnderline(style & 4);
+    font.setStrikeOut(style & 8);
+    return font;
+}
+
+BarKind KindOf(const XmlNode& o, bool& known) {
+    const QString type = o.Attr(u"BarType");
+    known = true;
+    if (type == "bcCode39" || type == "bcCode39Extended")
+        return BarKind::Code39;
+    if (type.startsWith("bcCode128"))
+        return BarKind::Code128;
+    if (type == "bcCodeEAN13")
+        return BarKind::Ean13;
+    if (type == "bcCodeQR")
+        return BarKind::QrCode;
+    if (type == "bcCodeDataMatrix")
+        return BarKind::DataMatrix;
+    known = false;
+    return BarKind::Code128;
+}
+
+}  // namespace
+
+LabelRenderer::LabelRenderer(const LabelTemplate& label, VariableValues values)
+    : label_(label), values_(std::move(values)) {}
+
+QString LabelRenderer::Expand(const QString& text) const {
+    static const QRegularExpression var(R"(\[([^\[\]]+)\])");
+    QString out;
+    qsizetype last = 0;
+    for (auto it = var.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        const QString name = m.captured(1).trimmed().remove('<').remove('>');
+        out += values_ ? values_(name) : QString();
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+void LabelRenderer::Render(QPainter& p, const QRectF& paper) const {
+    p.save();
+    p.fillRect(paper, Qt::white);
+    p.setClipRect(paper);
+    const double w = label_.PaperWidthMm();
+    const double h = label_.PaperHeightMm();
+    // From here on one unit is one screen unit of the template (96 per inch).
+    p.translate(paper.topLeft());
+    p.scale(paper.width() / (w * kUnitsPerMm), paper.height() / (h * kUnitsPerMm));
+    if (XmlNode* page = label_.Page()) {
+        const double left = label_.MarginMm(u"Left") * kUnitsPerMm;
+        const double top = label_.MarginMm(u"Top") * kUnitsPerMm;
+        for (const auto& child : page->Children()) {
+            if (!child->IsElement()) {
+                continue;
+            }
+            if (IsBand(child->Name())) {
+                const double bx = left + child->Number(u"Left", 0);
+                const double by = top + child->Number(u"Top", 0);
+                for (const auto& o : child->Children()) {
+                    if (o->IsElement()) {
+                        DrawObject(p, *o, bx, by);
+                    }
+                }
+            } else if (child->Has(u"Left") || child->Has(u"Top")) {
+                DrawObject(p, *child, left, top);
+            }
+        }
+    }
+    p.restore();
+}
+
+void LabelRenderer::DrawObject(QPainter& p, const XmlNode& o, double dx, double dy) const {
+    const QRectF r(dx + o.Number(u"Left", 0), dy + o.Number(u"Top", 0), o.Number(u"Width", 0),
+                   o.Number(u"Height", 0));
+    if (!IsTrue(o, u"Visible", true)) {
+        return;
+    }
+    p.save();
+    const QString& kind = o.Name();
+    if (kind == "TfrxMemoView" || kind == "TfrxSysMemoView") {
+        DrawMemo(p, o, r);
+    } else if (kind == "TfrxBarCodeView" || kind == "TfrxBarcode2DView") {
+        DrawBarcode(p, o, r);
+    } else if (kind == "TfrxLineView") {
+        DrawLine(p, o, r);
+    } else if (kind == "TfrxShapeView") {
+        DrawShape(p, o, r);
+    } else if (kind == "TfrxPictureView") {
+        DrawPicture(p, o, r);
+    } else {
+        DrawUnknown(p, o, r);
+    }
+    p.restore();
+}
+
+void LabelRenderer::DrawFrame(QPainter& p, const XmlNode& o, const QRectF& r) const {
+    // Frame.Typ: 1 left, 2 right, 4 top, 8 bottom (15 all); words as written by newer files.
+    const QString typ = o.Attr(u"Frame.Typ", "0");
+    bool numeric = false;
+    int sides = typ.toInt(&numeric);
+    if (!numeric) {
+        sides = (typ.contains("ftLeft") ? 1 : 0) | (typ.contains("ftRight") ? 2 : 0) |
+                (typ.contains("ftTop") ? 4 : 0) | (typ.contains("ftBottom") ? 8 : 0);
+    }
+    if (sides == 0) {
+        return;
+    }
+    p.setPen(QPen(DelphiColor(o.Attr(u"Frame.Color"), Qt::black), o.Number(u"Frame.Width", 1)));
+    p.setBrush(Qt::NoBrush);
+    if (sides & 1)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (sides & 2)
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (sides & 4)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (sides & 8)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void LabelRenderer::DrawMemo(QPainter& p, const XmlNode& o, const QRectF& r) const {
+    const QColor fill = DelphiColor(o.Attr(u"Color"), Qt::transparent);
+    if (fill.alpha() > 0) {
+        p.fillRect(r, fill);
+    }
+    const QString text = Expand(o.Attr(u"Text"));
+    const double px_per_unit = 1.0;  // the painter is already in screen units
+    p.setFont(ObjectFont(o, px_per_unit));
+    p.setPen(DelphiColor(o.Attr(u"Font.Color"), Qt::black));
+    int flags = Qt::TextWordWrap;
+    const QString h = o.Attr(u"HAlign", "haLeft");
+    flags |= h == "haRight"    ? Qt::AlignRight
+             : h == "haCenter" ? Qt::AlignHCenter
+             : h == "haBlock"  ? Qt::AlignJustify
+                               : Qt::AlignLeft;
+    const QString v = o.Attr(u"VAlign", "vaTop");
+    flags |= v == "vaBottom" ? Qt::AlignBottom : v == "vaCenter" ? Qt::AlignVCenter : Qt::AlignTop;
+    const int rotation = int(o.Number(u"Rotation", 0)) % 360;
+    if (rotation != 0) {
+        // Rotated counter-clockwise about the centre; the text box turns with it.
+        p.save();
+        p.translate(r.center());
+        p.rotate(-rotation);
+        const bool quarter = rotation == 90 || rotation == 270;
+        const QSizeF size = quarter ? QSizeF(r.height(), r.width()) : r.size();
+        p.drawText(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), flags, text);
+        p.restore();
+    } else {
+        p.drawText(r.adjusted(2, 1, -2, -1), flags, text);  // the dialect's small gap
+    }
+    DrawFrame(p, o, r);
+}
+
+void LabelRenderer::DrawBarcode(QPainter& p, const XmlNode& o, QRectF r) const {
+    bool known = false;
+    const BarKind kind = KindOf(o, known);
+    if (!known) {
+        DrawUnknown(p, o, r);
+        return;
+    }
+    const QString data = Expand(o.Attr(u"Text"));
+    BarcodeShape shape;
+    QString error;
+    if (!EncodeBarcode(kind, data, o.Number(u"WideBarRatio", 2), shape, error)) {
+        DrawUnknown(p, o, r);
+        return;
+    }
+    const double zoom = std::max(0.1, o.Number(u"Zoom", 1));
+    const int rotation = (int(o.Number(u"Rotation", 0)) % 360 + 360) % 360;
+    const bool quarter = rotation == 90 || rotation == 270;
+    // Before rotation: along = the bars' direction of reading.
+    const QSizeF box = quarter ? QSizeF(r.height(), r.width()) : r.size();
+    p.translate(r.center());
+    p.rotate(-rotation);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    if (shape.two_d) {
+        // The symbol fills the object's square (sharp at any size).
+        const double module = std::min(box.width() / shape.width, box.height() / shape.height);
+        const QPointF origin(-box.width() / 2, -box.height() / 2);
+        for (const QRectF& b : shape.bars) {
+            p.drawRect(QRectF(origin.x() + b.x() * module, origin.y() + b.y() * module,
+                              b.width() * module, b.height() * module));
+        }
+        return;
+    }
+    const bool show_text = IsTrue(o, u"ShowText", true);
+    // AutoSize (the dialect's default): the width follows the data, one
+    // module per Zoom screen units; otherwise the bars fill the object.
+    const double width = IsTrue(o, u"AutoSize", true) ? shape.width * zoom : box.width();
+    const double module = width / shape.width;
+    QFont font = ObjectFont(o, 1.0);
+    const double text_h = show_text ? QFontMetricsF(font).height() : 0;
+    const double bar_h = std::max(1.0, box.height() - text_h);
+    const QPointF origin(-box.width() / 2, -box.height() / 2);
+    for (const QRectF& b : shape.bars) {
+        p.drawRect(QRectF(origin.x() + b.x() * module, origin.y() + b.y() * bar_h,
+                          b.width() * module, b.height() * bar_h));
+    }
+    if (show_text) {
+        p.setFont(font);
+        p.setPen(DelphiColor(o.Attr(u"Font.Color"), Qt::black));
+        p.drawText(QRectF(origin.x(), origin.y() + bar_h, width, text_h),
+                   Qt::AlignHCenter | Qt::AlignTop, data);
+    }
+}
+
+void LabelRenderer::DrawLine(QPainter& p, const XmlNode& o, const QRectF& r) const {
+    p.setPen(QPen(DelphiColor(o.Attr(u"Frame.Color"), Qt::black), o.Number(u"Frame.Width", 1)));
+    p.drawLine(r.topLeft(), r.bottomRight());
+}
+
+void LabelRenderer::DrawShape(QPainter& p, const XmlNode& o, const QRectF& r) const {
+    p.setPen(QPen(DelphiColor(o.Attr(u"Frame.Color"), Qt::black), o.Number(u"Frame.Width", 1)));
+    const QColor fill = DelphiColor(o.Attr(u"Color"), Qt::transparent);
+    p.setBrush(fill.alpha() > 0 ? QBrush(fill) : QBrush(Qt::NoBrush));
+    const QString shape = o.Attr(u"Shape", "skRectangle");
+    if (shape == "skEllipse") {
+        p.drawEllipse(r);
+    } else if (shape == "skRoundRectangle") {
+        const double radius = std::min(r.width(), r.height()) / 4;
+        p.drawRoundedRect(r, radius, radius);
+    } else {
+        p.drawRect(r);
+    }
+}
+
+void LabelRenderer::DrawPicture(QPainter& p, const XmlNode& o, const QRectF& r) const {
+    // The picture's bytes as hex; older files put a class name before them.
+    QByteArray bytes = QByteArray::fromHex(o.Attr(u"Picture.PropData").toLatin1());
+    for (const char* magic : {"\x89PNG", "\xFF\xD8\xFF", "BM", "GIF8"}) {
+        const qsizetype at = bytes.indexOf(magic);
+        if (at > 0) {
+            bytes = bytes.mid(at);
+            break;
+        }
+    }
+    QImage image;
+    if (bytes.isEmpty() || !image.loadFromData(bytes)) {
+        DrawUnknown(p, o, r);
+        return;
+    }
+    if (IsTrue(o, u"KeepAspectRatio", true)) {
+        const QSizeF s = QSizeF(image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(r.center() - QPointF(s.width() / 2, s.height() / 2), s), image);
+    } else {
+        p.drawImage(r, image);
+    }
+}
+
+void LabelRenderer::DrawUnknown(QPainter& p, const XmlNode& o, const QRectF& r) const {
+    p.setPen(QPen(Qt::gray, 0.5));
+    p.setBrush(QBrush(Qt::gray, Qt::BDiagPattern));
+    p.drawRect(r);
+    QFont font("Arial");
+    font.setPixelSize(std::max(4, int(std::min(r.height(), 12.0))));
+    p.setFont(font);
+    p.setPen(Qt::darkGray);
+    p.drawText(r, Qt::AlignCenter, o.Attr(u"Name", o.Name()));
+}
+
+}  // namespace label_engine

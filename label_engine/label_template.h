@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "label_engine/xml_node.h"
+
+namespace label_engine {
+
+// Screen units of the template files: 96 per inch.
+inline constexpr double kUnitsPerMm = 96.0 / 25.4;
+
+// A label template: the XML of a ".fr3" file in the common report dialect
+// (root TfrxReport, its Variables, one TfrxReportPage with the objects), held
+// as read so that what this engine does not know is written back unchanged.
+class LabelTemplate {
+  public:
+    // The built-in design: 50 x 20 mm, margins 1 mm, one Code 39 barcode
+    // "BarCode", the variables NSER SERNUM PO YEAR MONTH DATE in " Стенд".
+    static LabelTemplate BuiltIn();
+
+    enum class LoadResult { Loaded, Missing, Unreadable };
+    // Replaces the template with the file's; on failure it stays as it was.
+    LoadResult Load(const QString& path);
+    // Writes through a temporary file renamed over the target.
+    bool Save(const QString& path) const;
+    bool ParseBytes(const QByteArray& bytes, QString& error);
+    QByteArray Bytes() const { return WriteXml(doc_); }
+
+    // The page (null when the file has none).
+    XmlNode* Page() const;
+    double PaperWidthMm() const;
+    double PaperHeightMm() const;
+    double MarginMm(QStringView side) const;  // "Left", "Top", "Right", "Bottom"
+    // The printer named in the print options ("" or "По умолчанию": default).
+    QString PrinterName() const;
+    // An object on the page by its Name attribute, or null.
+    XmlNode* Find(QStringView name) const;
+    // The barcode texts of a label about to be shown or printed: "BarCode" and
+    // "BarCode1" ... "BarCode4" get the serial number, "BarCodeNSer" the
+    // series; objects not there are skipped.
+    void SetBarcodeTexts(const QString& serial, const QString& series);
+    // Names of the variables (categories, written with a leading blank, left out).
+    QStringList VariableNames() const;
+
+  private:
+    XmlDocument doc_;
+};
+
+}  // namespace label_engine

@@ -1,0 +1,91 @@
+#include "labels/label_report_list.h"
+
+#include <sys/stat.h>
+
+#include "config/fast_ini_file.h"
+
+namespace labels {
+
+LABEL_REPORT_LIST LabelReportList;
+
+namespace {
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string Section(int index) {
+    return "REP" + std::to_string(index);
+}
+
+}  // namespace
+
+LABEL_REPORT* LABEL_REPORT_LIST::At(int index) const {
+    if (index < 0 || index >= Count()) {
+        return nullptr;
+    }
+    return items_[static_cast<size_t>(index)].get();
+}
+
+int LABEL_REPORT_LIST::IndexOf(const std::string& file_name) const {
+    for (int i = 0; i < Count(); ++i) {
+        if (items_[static_cast<size_t>(i)]->FileName == file_name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void LABEL_REPORT_LIST::Delete(int index) {
+    if (At(index) != nullptr) {
+        items_.erase(items_.begin() + index);
+    }
+}
+
+LABEL_REPORT* LABEL_REPORT_LIST::Set(const std::string& file_name, const std::string& printer) {
+    LABEL_REPORT* entry = Find(file_name);
+    if (entry == nullptr) {
+        items_.push_back(std::make_unique<LABEL_REPORT>(LABEL_REPORT{file_name, {}}));
+        entry = items_.back().get();
+    }
+    entry->Printer = printer;
+    return entry;
+}
+
+void LABEL_REPORT_LIST::LoadFromFile(const std::string& path) {
+    if (!FileExists(path)) {
+        config::TFastIniFile created(path, true);
+        created.Save();  // a missing file is created empty
+    }
+    config::TFastIniFile ini(path);
+    Clear();
+    for (int n = 0; ini.SectionExists(Section(n)); ++n) {
+        const std::string fn = ini.ReadString(Section(n), "FN", "");
+        const std::string prn = ini.ReadString(Section(n), "PRN", "");
+        if (FileExists(fn)) {
+            Set(fn, prn);
+        }
+    }
+    // Read only: the store is never modified, so nothing is written back.
+}
+
+bool LABEL_REPORT_LIST::SaveToFile(const std::string& path) const {
+    config::TFastIniFile ini(path, true);
+    for (int i = 0; i < Count(); ++i) {
+        ini.WriteString(Section(i), "FN", items_[static_cast<size_t>(i)]->FileName);
+        ini.WriteString(Section(i), "PRN", items_[static_cast<size_t>(i)]->Printer);
+    }
+    return ini.Save();
+}
+
+std::string NewTemplateName(const std::string& data_folder) {
+    for (int n = 1;; ++n) {
+        std::string path = data_folder + "Этикетка " + std::to_string(n) + ".fr3";
+        if (!FileExists(path)) {
+            return path;
+        }
+    }
+}
+
+}  // namespace labels

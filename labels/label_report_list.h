@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace labels {
+
+// One checked template: its full path (the entry's identity) and the printer
+// it goes to (empty: the "Printer" setting).
+struct LABEL_REPORT {
+    std::string FileName;
+    std::string Printer;
+};
+
+// The templates printed after a passed test, in order, kept in Reports.ini
+// (sections "REP0", "REP1", ... with keys "FN" and "PRN").
+class LABEL_REPORT_LIST {
+  public:
+    void Clear() { items_.clear(); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Null outside 0..Count()-1.
+    LABEL_REPORT* At(int index) const;
+    // The first entry with exactly this file name (case-sensitive), or -1.
+    int IndexOf(const std::string& file_name) const;
+    LABEL_REPORT* Find(const std::string& file_name) const { return At(IndexOf(file_name)); }
+    void Delete(int index);
+    void Remove(const std::string& file_name) { Delete(IndexOf(file_name)); }
+    // Finds or appends the entry and sets its printer.
+    LABEL_REPORT* Set(const std::string& file_name, const std::string& printer);
+
+    // Reads REP0, REP1, ... up to the first missing section; entries whose
+    // template file is missing are skipped (the numbering goes on). A missing
+    // file is created empty.
+    void LoadFromFile(const std::string& path);
+    // Rewrites the file with exactly the current entries (atomically).
+    bool SaveToFile(const std::string& path) const;
+
+  private:
+    std::vector<std::unique_ptr<LABEL_REPORT>> items_;
+};
+
+// The program-wide list: loaded by the main window at start, saved at close.
+extern LABEL_REPORT_LIST LabelReportList;
+
+// data_folder + "Этикетка " + n + ".fr3" with the smallest n from 1 whose
+// file does not exist.
+std::string NewTemplateName(const std::string& data_folder);
+
+}  // namespace labels

@@ -1,0 +1,111 @@
+#include "labels/label_report_list.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.h"
+
+namespace {
+
+using labels::LABEL_REPORT_LIST;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+TEST(LabelReportList, LookupSetDeleteAndRemove) {
+    LABEL_REPORT_LIST list;
+    list.Set("/d/a.fr3", "P1");
+    list.Set("/d/b.fr3", "");
+    list.Set("/d/a.fr3", "P2");  // found, printer replaced, not appended
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.At(0)->Printer, "P2");
+    EXPECT_EQ(list.At(2), nullptr);
+    EXPECT_EQ(list.At(-1), nullptr);
+    EXPECT_EQ(list.IndexOf("/d/b.fr3"), 1);
+    EXPECT_EQ(list.IndexOf("/d/B.fr3"), -1);  // case-sensitive
+    list.Delete(5);
+    list.Remove("/d/none.fr3");
+    EXPECT_EQ(list.Count(), 2);
+    list.Remove("/d/a.fr3");
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->FileName, "/d/b.fr3");
+}
+
+TEST(LabelReportList, FileHoldsExactlyTheListInOrder) {
+    TempDir dir;
+    const std::string ini = dir.File("Reports.ini");
+    LABEL_REPORT_LIST list;
+    for (const char* name : {"a", "b", "c"}) {
+        WriteBytes(dir.File(std::string(name) + ".fr3"), "x");
+        list.Set(dir.File(std::string(name) + ".fr3"), std::string("P") + name);
+    }
+    ASSERT_TRUE(list.SaveToFile(ini));
+    EXPECT_EQ(ReadBytes(ini), "[REP0]\r\nFN=" + dir.File("a.fr3") +
+                                  "\r\nPRN=Pa\r\n[REP1]\r\nFN=" + dir.File("b.fr3") +
+                                  "\r\nPRN=Pb\r\n[REP2]\r\nFN=" + dir.File("c.fr3") +
+                                  "\r\nPRN=Pc\r\n");
+    LABEL_REPORT_LIST back;
+    back.LoadFromFile(ini);
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(back.At(2)->Printer, "Pc");
+
+    // A list that shrank to one entry leaves only REP0 in the file.
+    back.Delete(2);
+    back.Delete(1);
+    ASSERT_TRUE(back.SaveToFile(ini));
+    EXPECT_EQ(ReadBytes(ini), "[REP0]\r\nFN=" + dir.File("a.fr3") + "\r\nPRN=Pa\r\n");
+    // An empty list: a file without sections.
+    back.Clear();
+    ASSERT_TRUE(back.SaveToFile(ini));
+    EXPECT_EQ(ReadBytes(ini), "");
+}
+
+TEST(LabelReportList, LoadStopsAtTheFirstGapAndSkipsMissingTemplates) {
+    TempDir dir;
+    for (const char* name : {"a", "b", "c"}) {
+        WriteBytes(dir.File(std::string(name) + ".fr3"), "x");
+    }
+    const std::string ini = dir.File("Reports.ini");
+    // REP1 names a template that is gone: skipped, but REP2 is still read;
+    // REP4 comes after the gap at REP3 and is not.
+    WriteBytes(ini, "[REP0]\r\nFN=" + dir.File("a.fr3") + "\r\nPRN=P0\r\n[REP1]\r\nFN=" +
+                        dir.File("gone.fr3") + "\r\n[REP2]\r\nFN=" + dir.File("b.fr3") +
+                        "\r\n[REP4]\r\nFN=" + dir.File("c.fr3") + "\r\n");
+    const std::string before = ReadBytes(ini);
+    LABEL_REPORT_LIST list;
+    list.Set("/stale.fr3", "");
+    list.LoadFromFile(ini);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.At(0)->FileName, dir.File("a.fr3"));
+    EXPECT_EQ(list.At(0)->Printer, "P0");
+    EXPECT_EQ(list.At(1)->FileName, dir.File("b.fr3"));
+    EXPECT_EQ(list.At(1)->Printer, "");
+    EXPECT_EQ(ReadBytes(ini), before);  // loading never writes
+    // The remaining entries are renumbered on the next save.
+    ASSERT_TRUE(list.SaveToFile(ini));
+    LABEL_REPORT_LIST again;
+    again.LoadFromFile(ini);
+    EXPECT_EQ(again.Count(), 2);
+    EXPECT_NE(ReadBytes(ini).find("[REP1]\r\nFN=" + dir.File("b.fr3")), std::string::npos);
+}
+
+TEST(LabelReportList, MissingFileIsCreatedEmpty) {
+    TempDir dir;
+    LABEL_REPORT_LIST list;
+    list.Set("/x.fr3", "");
+    list.LoadFromFile(dir.File("Reports.ini"));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("Reports.ini")));
+}
+
+TEST(LabelReportList, NewTemplateNameTakesTheFirstFreeNumber) {
+    TempDir dir;
+    const std::string folder = dir.Path() + "/";
+    EXPECT_EQ(labels::NewTemplateName(folder), folder + "Этикетка 1.fr3");
+    WriteBytes(folder + "Этикетка 1.fr3", "x");
+    WriteBytes(folder + "Этикетка 3.fr3", "x");
+    EXPECT_EQ(labels::NewTemplateName(folder), folder + "Этикетка 2.fr3");
+    WriteBytes(folder + "Этикетка 2.fr3", "x");
+    EXPECT_EQ(labels::NewTemplateName(folder), folder + "Этикетка 4.fr3");
+}
+
+}  // namespace

@@ -1,0 +1,465 @@
+// Labels in the window: "Печать этикеток", "Этикетка ...", printing after a
+// passed test, the label window, the label tab of the settings dialog, and
+// the label list kept over a restart. Printing goes to cups-pdf queues of a
+// CUPS scheduler the test starts itself; the PDFs are read back.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "config/data_folder.h"
+#include "config/settings.h"
+#include "config/temp_dir.h"
+#include "label_engine/label_template.h"
+#include "labels/label_report_list.h"
+#include "support/barcode_reader.h"
+#include "support/cups_scheduler.h"
+#include "support/event_wait.h"
+#include "support/find_control.h"
+#include "support/in_process_station.h"
+#include "ui/dialogs.h"
+#include "ui/form_barcode.h"
+#include "ui/form_setup.h"
+#include "ui/form_tu_qor.h"
+#include "ui/modal_answers.h"
+#include "ui/qt_text.h"
+
+class LabelTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanupTestCase() { cups_.reset(); }
+    void PrintButtonPrintsEachCheckedTemplateOnItsQueue();
+    void PassedTestPrintsTheNewSerialNumberOnlyWithAutoPrint();
+    void BarCodeItemAsksSerialAndSeries();
+    void BrokenTemplateIsReportedOnceAndNeverWritten();
+    void LabelWindowPreviewsPrintsAndCloses();
+    void LabelTabCreatesChecksRenamesDeletesAndCopies();
+    void ListIsLoadedAtStartAndSavedAtClose();
+    void cleanup() {
+        QCOMPARE(ui::PendingAnswers(), 0);
+        labels::LabelReportList.Clear();
+    }
+
+  private:
+    std::unique_ptr<testing_support::CupsScheduler> cups_;
+    QString no_cups_;
+};
+
+namespace {
+
+using testing_support::Find;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+using ui::S;
+
+bool Until(const std::function<bool()>& pred) {
+    return testing_support::WaitUntil(pred, 20000);
+}
+
+void Picture(QWidget& window, const char* name) {
+    if (qEnvironmentVariableIsSet("KALVET_SCREENSHOTS")) {
+        window.grab().save(qEnvironmentVariable("KALVET_SCREENSHOTS") + "/" + name);
+    }
+}
+
+bool Idle(ui::TFormTuQor& window) {
+    return Find<QPushButton>(window, "ButtonStartTest")->isEnabled() &&
+           window.Worker()->state.load() == engine::kStateConnected;
+}
+
+// A template of the built-in design plus a Code 128 "BarCodeNSer" (the series).
+void WriteTemplate(const std::string& path, bool with_series = false) {
+    label_engine::LabelTemplate t = label_engine::LabelTemplate::BuiltIn();
+    QByteArray bytes = t.Bytes();
+    if (with_series) {
+        // 50 x 20 mm is full with the serial number: the series goes on a page of its own size.
+        bytes.replace("PaperHeight=\"20\"", "PaperHeight=\"40\"");
+        bytes.replace("</TfrxReportPage>",
+                      "<TfrxBarCodeView Name=\"BarCodeNSer\" Left=\"4\" Top=\"95\" Width=\"100\" "
+                      "Height=\"40\" BarType=\"bcCode128\" Text=\"\" ShowText=\"False\"/>\n"
+                      "</TfrxReportPage>");
+    }
+    WriteBytes(path, bytes.toStdString());
+}
+
+struct Printed {
+    QString queue;
+    int pages = 0;
+    double width_mm = 0;
+    double height_mm = 0;
+    std::vector<std::string> codes;
+};
+
+}  // namespace
+
+void LabelTest::initTestCase() {
+    cups_ = std::make_unique<testing_support::CupsScheduler>();
+    if (!cups_->Start(no_cups_) || !cups_->AddPdfQueue("Label", no_cups_) ||
+        !cups_->AddPdfQueue("Label2", no_cups_)) {
+        no_cups_ = "no CUPS scheduler here: " + no_cups_;
+    }
+}
+
+// Jobs the scheduler has taken, completed or not: "queue-id user size date".
+static QStringList Jobs(testing_support::CupsScheduler& cups) {
+    QString out;
+    cups.Run("lpstat", {"-W", "all", "-o"}, out);
+    return out.split('\n', Qt::SkipEmptyParts);
+}
+
+static std::vector<Printed> Collect(testing_support::CupsScheduler& cups,
+                                    const QSet<QString>& before, int count) {
+    std::vector<Printed> all;
+    for (const QString& pdf : cups.WaitForPdfs(before, count)) {
+        testing_support::PdfFacts facts;
+        Printed p;
+        if (testing_support::ReadPdf(pdf, facts)) {
+            p.pages = facts.pages;
+            p.width_mm = facts.width_mm;
+            p.height_mm = facts.height_mm;
+            for (const auto& c : testing_support::ReadBarcodes(facts.first_page)) {
+                p.codes.push_back(c.text);
+            }
+            std::sort(p.codes.begin(), p.codes.end());
+        }
+        all.push_back(p);
+    }
+    return all;
+}
+
+void LabelTest::PrintButtonPrintsEachCheckedTemplateOnItsQueue() {
+    if (!no_cups_.isEmpty()) {
+        QSKIP(qPrintable(no_cups_));
+    }
+    // An entry without a printer goes to the "Printer" setting.
+    testing_support::InProcessStation station("Printer=Label2\r\n");
+    station.Server().answers = {{true, "1234", ""}};
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QVERIFY(Until([&] { return w.Worker()->sn.load() == 1234 && Idle(w); }));
+    const std::string folder = station.Dir().Path() + "/";
+    WriteTemplate(folder + "a.fr3");
+    WriteTemplate(folder + "b.fr3");
+    WriteTemplate(folder + "gone.fr3");
+    labels::LabelReportList.Set(folder + "a.fr3", "Label");
+    labels::LabelReportList.Set(folder + "gone.fr3", "Label");
+    labels::LabelReportList.Set(folder + "b.fr3", "");
+    std::filesystem::remove(folder + "gone.fr3");  // skipped without a message
+    const int jobs_before = static_cast<int>(Jobs(*cups_).size());
+    const QSet<QString> before = testing_support::CupsScheduler::Pdfs();
+    QVERIFY(Find<QPushButton>(w, "ButtonPrint")->isEnabled());
+    Find<QPushButton>(w, "ButtonPrint")->click();
+    const std::vector<Printed> printed = Collect(*cups_, before, 2);
+    QCOMPARE(printed.size(), size_t(2));
+    for (const Printed& p : printed) {
+        QCOMPARE(p.pages, 1);
+        QVERIFY(std::abs(p.width_mm - 50) <= 1 && std::abs(p.height_mm - 20) <= 1);
+        QCOMPARE(p.codes, std::vector<std::string>{"00001234"});
+    }
+    const QStringList jobs = Jobs(*cups_).mid(jobs_before);
+    QCOMPARE(jobs.size(), 2);
+    QVERIFY2(jobs[0].startsWith("Label-") && jobs[1].startsWith("Label2-"),
+             qPrintable(jobs.join('\n')));
+}
+
+void LabelTest::PassedTestPrintsTheNewSerialNumberOnlyWithAutoPrint() {
+    if (!no_cups_.isEmpty()) {
+        QSKIP(qPrintable(no_cups_));
+    }
+    for (const bool auto_print : {false, true}) {
+        testing_support::InProcessStation station(auto_print ? "AutoPrint=1\r\n" : "");
+        station.Server().answers = {{true, "1234", ""}};
+        ui::TFormTuQor& w = station.Window();
+        WriteTemplate(station.Dir().File("Этикетка 1.fr3"));
+        labels::LabelReportList.Set(station.Dir().File("Этикетка 1.fr3"), "Label");
+        w.show();
+        QVERIFY(Until([&] { return Idle(w); }));
+        const int jobs_before = static_cast<int>(Jobs(*cups_).size());
+        const QSet<QString> before = testing_support::CupsScheduler::Pdfs();
+        Find<QPushButton>(w, "ButtonStartTest")->click();
+        QVERIFY(Until([&] {
+            return Find<QLabel>(w, "PanelResult")->text() == "Устройство БУС №1234 исправно ...";
+        }));
+        // Labels are printed inside the verdict's notification: the job is there already.
+        if (!auto_print) {
+            QCOMPARE(Jobs(*cups_).size(), jobs_before);
+            continue;
+        }
+        QCOMPARE(Jobs(*cups_).size(), jobs_before + 1);
+        const std::vector<Printed> printed = Collect(*cups_, before, 1);
+        QCOMPARE(printed.size(), size_t(1));
+        QCOMPARE(printed[0].codes, std::vector<std::string>{"00001234"});
+        QVERIFY(Until([&] { return Idle(w); }));
+    }
+}
+
+void LabelTest::BarCodeItemAsksSerialAndSeries() {
+    if (!no_cups_.isEmpty()) {
+        QSKIP(qPrintable(no_cups_));
+    }
+    testing_support::InProcessStation station("SN=00000077\r\nNSer=9\r\n");
+    ui::TFormTuQor& w = station.Window();
+    WriteTemplate(station.Dir().File("s.fr3"), true);
+    labels::LabelReportList.Set(station.Dir().File("s.fr3"), "Label");
+    auto* item = Find<QWidget>(w, "ButtonPrint")->window()->findChild<QAction*>("mBarCode");
+    QVERIFY(item != nullptr && item->isEnabled());
+    config::TFastIniFile& ini = *config::SettingsIni;
+    const int jobs_before = static_cast<int>(Jobs(*cups_).size());
+
+    // Cancelling the first question: nothing stored, nothing printed.
+    ui::AnswerNextModal([](QDialog& d) { d.reject(); });
+    item->trigger();
+    QCOMPARE(ini.ReadString("SETUP", "SN", ""), std::string("00000077"));
+
+    // The serial number given, the series cancelled: the number is kept, nothing printed.
+    QString asked;
+    ui::AnswerNextModal([&asked](QDialog& d) {
+        auto* input = qobject_cast<ui::TFormInpText*>(&d);
+        asked = input->windowTitle() + "|" + input->Entry()->text();
+        input->Entry()->setText("00000555");
+        d.accept();
+    });
+    ui::AnswerNextModal([](QDialog& d) { d.reject(); });
+    item->trigger();
+    // A worker exists: its serial number (none yet), not "SN", is offered.
+    QCOMPARE(asked, QString("Штрих-код|00000000"));
+    QCOMPARE(ini.ReadString("SETUP", "SN", ""), std::string("00000555"));
+    QCOMPARE(Jobs(*cups_).size(), jobs_before);
+
+    // Both given: printed with them; the series is not stored.
+    const QSet<QString> before = testing_support::CupsScheduler::Pdfs();
+    ui::AnswerNextModal([](QDialog& d) {
+        qobject_cast<ui::TFormInpText*>(&d)->Entry()->setText("00000555");
+        d.accept();
+    });
+    ui::AnswerNextModal([&asked](QDialog& d) {
+        auto* input = qobject_cast<ui::TFormInpText*>(&d);
+        asked = input->windowTitle() + "|" + input->Entry()->text();
+        input->Entry()->setText("314");
+        d.accept();
+    });
+    item->trigger();
+    QCOMPARE(asked, QString("Номер серии|9"));
+    QCOMPARE(ini.ReadString("SETUP", "NSer", ""), std::string("9"));
+    const std::vector<Printed> printed = Collect(*cups_, before, 1);
+    QCOMPARE(printed.size(), size_t(1));
+    QCOMPARE(printed[0].codes, (std::vector<std::string>{"00000555", "314"}));
+}
+
+void LabelTest::BrokenTemplateIsReportedOnceAndNeverWritten() {
+    if (!no_cups_.isEmpty()) {
+        QSKIP(qPrintable(no_cups_));
+    }
+    testing_support::InProcessStation station("SN=00000001\r\n");
+    ui::TFormTuQor& w = station.Window();
+    const std::string path = station.Dir().File("broken.fr3");
+    const std::string garbage = "this is no label template\r\n";
+    WriteBytes(path, garbage);
+    labels::LabelReportList.Set(path, "Label");
+    const int jobs_before = static_cast<int>(Jobs(*cups_).size());
+    QString shown;
+    ui::AnswerNextModal([&shown](QDialog& d) {
+        shown = qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
+        d.accept();
+    });
+    w.show();
+    Find<QPushButton>(w, "ButtonPrint")->click();
+    QCOMPARE(shown, "Не удалось прочитать шаблон этикетки: " + QString::fromStdString(path));
+    Find<QPushButton>(w, "ButtonPrint")->click();  // once: no second message (none answered)
+    QCOMPARE(Jobs(*cups_).size(), jobs_before);
+    QCOMPARE(ReadBytes(path), garbage);
+    // Opening it for editing does not replace it with the built-in design either.
+    {
+        ui::TFormBarcode label(&w, ui::TFormBarcode::Mode::Design, "1", "1", "",
+                               QString::fromStdString(path));
+        QVERIFY(!label.Readable());
+        ui::ExecModal(label);  // closes itself
+    }
+    QCOMPARE(ReadBytes(path), garbage);
+}
+
+void LabelTest::LabelWindowPreviewsPrintsAndCloses() {
+    testing_support::TempDir dir;
+    config::DataFolder = dir.Path() + "/";
+    config::OpenSettings("Kalvet.ini");
+    const std::string path = dir.File("Этикетка 1.fr3");
+    {
+        // A new template at the given path: the built-in design.
+        ui::TFormBarcode label(nullptr, ui::TFormBarcode::Mode::Preview, "1", "00001234", "",
+                               QString::fromStdString(path));
+        QCOMPARE(QByteArray::fromStdString(ReadBytes(path)),
+                 label_engine::LabelTemplate::BuiltIn().Bytes());
+        QCOMPARE(label.windowTitle(), QString("Штрих-код этикетка"));
+        auto* print = Find<QPushButton>(label, "ButtonPrint");
+        auto* design = Find<QPushButton>(label, "ButtonDesign");
+        bool printed_dialog = false;
+        QString placeholder;
+        // F3 opens the designer (here: the note that it is not there yet).
+        ui::AnswerNextModal([&](QDialog& d) {
+            label.resize(600, 280);
+            QCOMPARE(design->width(), label.width() / 2);
+            QCOMPARE(print->x(), design->width());
+            Picture(label, "label-window.png");
+            QTest::keyClick(&label, Qt::Key_F3);
+            QTest::keyClick(&d, Qt::Key_Escape);  // Escape closes the window
+        });
+        ui::AnswerNextModal([&](QDialog& d) {
+            placeholder = qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
+            d.accept();
+        });
+        QCOMPARE(ui::ExecModal(label), int(QDialog::Rejected));
+        QVERIFY2(placeholder.contains(QString::fromStdString(path)), qPrintable(placeholder));
+        // "Печать": the print dialog; cancelled, nothing printed, and the window closes.
+        ui::AnswerNextModal([&](QDialog&) { print->click(); });
+        ui::AnswerNextModal([&](QDialog& d) {
+            printed_dialog = qobject_cast<QPrintDialog*>(&d) != nullptr;
+            d.reject();
+        });
+        ui::ExecModal(label);
+        QVERIFY(printed_dialog);
+        QVERIFY(!label.isVisible());
+    }
+    config::CloseSettings();
+}
+
+void LabelTest::LabelTabCreatesChecksRenamesDeletesAndCopies() {
+    testing_support::TempDir dir;
+    testing_support::TempDir outside;
+    config::DataFolder = dir.Path() + "/";
+    config::OpenSettings("Kalvet.ini");
+    WriteTemplate(dir.File("Этикетка 3.fr3"));
+    const QString folder = QString::fromStdString(config::DataFolder);
+    bool debug = false;
+    {
+        ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
+        auto* tabs = Find<QTabWidget>(setup, "PageControl1");
+        tabs->setCurrentIndex(4);
+        setup.show();
+        auto* list = Find<QListWidget>(setup, "CheckListBoxReports");
+        auto* printers = Find<QListWidget>(setup, "ListBoxPrinters");
+        auto names = [list] {
+            QStringList n;
+            for (int i = 0; i < list->count(); ++i) {
+                n << list->item(i)->text();
+            }
+            return n;
+        };
+        QCOMPARE(names(), QStringList({"Этикетка 3"}));
+        QVERIFY(!Find<QPushButton>(setup, "ButtonDelete")->isEnabled());
+
+        // "Создать" twice: two new templates, numbered from the first free number.
+        for (int i = 0; i < 2; ++i) {
+            ui::AnswerNextModal([](QDialog& d) { d.reject(); });
+            Find<QPushButton>(setup, "ButtonNew")->click();
+        }
+        QCOMPARE(names(), QStringList({"Этикетка 1", "Этикетка 2", "Этикетка 3"}));
+
+        // Checking with no printer selected: an entry without a printer.
+        list->setCurrentRow(1);
+        QVERIFY(Find<QPushButton>(setup, "ButtonEdit")->isEnabled());
+        list->item(1)->setCheckState(Qt::Checked);
+        const std::string second = S(folder + "Этикетка 2.fr3");
+        QVERIFY(labels::LabelReportList.Find(second) != nullptr);
+        QCOMPARE(labels::LabelReportList.Find(second)->Printer, std::string());
+        if (printers->count() > 0) {
+            // A printer clicked: the "Printer" setting and the checked entry's printer.
+            printers->setCurrentRow(0);
+            emit printers->itemClicked(printers->item(0));
+            QCOMPARE(labels::LabelReportList.Find(second)->Printer, S(printers->item(0)->text()));
+            QCOMPARE(config::SettingsIni->ReadString("SETUP", "Printer", ""),
+                     S(printers->item(0)->text()));
+            list->setCurrentRow(0);
+            list->setCurrentRow(1);  // clicked again: its printer is selected
+            QCOMPARE(printers->currentRow(), 0);
+        }
+        Picture(setup, "settings-labels.png");
+
+        // Rename through the pop-up menu: the file and the list entry follow.
+        auto* menu = Find<QMenu>(setup, "PopupMenuReports");
+        ui::AnswerNextModal([](QDialog& d) {
+            qobject_cast<ui::TFormInpText*>(&d)->Entry()->setText("  Корпус  ");
+            d.accept();
+        });
+        menu->findChild<QAction*>("pmRename")->trigger();
+        QCOMPARE(names(), QStringList({"Корпус", "Этикетка 1", "Этикетка 3"}));
+        QVERIFY(labels::LabelReportList.Find(S(folder + "Корпус.fr3")) != nullptr);
+        QVERIFY(labels::LabelReportList.Find(second) == nullptr);
+        QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+
+        // Export and import through the file dialogs.
+        list->setCurrentRow(0);
+        ui::AnswerNextFileDialog(QString::fromStdString(outside.File("copy")));
+        menu->findChild<QAction*>("pmExport")->trigger();
+        QCOMPARE(ReadBytes(outside.File("copy.fr3")), ReadBytes(dir.File("Корпус.fr3")));
+        WriteTemplate(outside.File("Привезённая.fr3"), true);
+        ui::AnswerNextFileDialog(QString::fromStdString(outside.File("Привезённая.fr3")));
+        menu->findChild<QAction*>("pmImport")->trigger();
+        QCOMPARE(names(), QStringList({"Корпус", "Привезённая", "Этикетка 1", "Этикетка 3"}));
+        QCOMPARE(ReadBytes(dir.File("Привезённая.fr3")),
+                 ReadBytes(outside.File("Привезённая.fr3")));
+
+        // "Изменить": the designer's note, then the window closes by itself.
+        list->setCurrentRow(2);
+        ui::AnswerNextModal([](QDialog& d) { d.accept(); });
+        Find<QPushButton>(setup, "ButtonEdit")->click();
+
+        // "Удалить": asked first; "no" keeps the file, "yes" removes it.
+        QString question;
+        ui::AnswerNextModal([&question](QDialog& d) {
+            question = qobject_cast<ui::TFormOkDialog*>(&d)->windowTitle();
+            d.reject();
+        });
+        Find<QPushButton>(setup, "ButtonDelete")->click();
+        QCOMPARE(question, QString("Внимание"));
+        QVERIFY(std::filesystem::exists(dir.File("Этикетка 1.fr3")));
+        ui::AnswerNextModal([](QDialog& d) { d.accept(); });
+        Find<QPushButton>(setup, "ButtonDelete")->click();
+        QVERIFY(!std::filesystem::exists(dir.File("Этикетка 1.fr3")));
+        QCOMPARE(names(), QStringList({"Корпус", "Привезённая", "Этикетка 3"}));
+
+        // Unchecking removes the entry.
+        list->item(0)->setCheckState(Qt::Unchecked);
+        QCOMPARE(labels::LabelReportList.Count(), 0);
+        setup.accept();
+    }
+    config::CloseSettings();
+}
+
+void LabelTest::ListIsLoadedAtStartAndSavedAtClose() {
+    testing_support::TempDir dir;
+    for (const char* name : {"a", "b", "c"}) {
+        WriteTemplate(dir.File(std::string(name) + ".fr3"));
+    }
+    // REP1 names a template deleted meanwhile; REP3 stands after a gap.
+    WriteBytes(dir.File("Reports.ini"),
+               "[REP0]\r\nFN=" + dir.File("a.fr3") + "\r\nPRN=Label\r\n[REP1]\r\nFN=" +
+                   dir.File("gone.fr3") + "\r\nPRN=\r\n[REP2]\r\nFN=" + dir.File("b.fr3") +
+                   "\r\nPRN=\r\n[REP4]\r\nFN=" + dir.File("c.fr3") + "\r\nPRN=\r\n");
+    WriteBytes(dir.File("Kalvet.ini"), "[SETUP]\r\nComDevice=/dev/kalvet-none\r\nServer=\r\n");
+    qputenv("KALVET_DATA_DIR", QByteArray::fromStdString(dir.Path()));
+    {
+        ui::TFormTuQor w;
+        QCOMPARE(labels::LabelReportList.Count(), 2);
+        w.close();
+    }
+    qunsetenv("KALVET_DATA_DIR");
+    QCOMPARE(ReadBytes(dir.File("Reports.ini")),
+             "[REP0]\r\nFN=" + dir.File("a.fr3") +
+                 "\r\nPRN=Label\r\n[REP1]\r\nFN=" + dir.File("b.fr3") + "\r\nPRN=\r\n");
+}
+
+QTEST_MAIN(LabelTest)
+#include "label_test.moc"

@@ -1,0 +1,198 @@
+#include "ui/form_barcode.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "base/local_time.h"
+#include "config/data_folder.h"
+#include "config/settings.h"
+#include "config/settings_catalog.h"
+#include "label_engine/label_printer.h"
+#include "labels/label_report_list.h"
+#include "labels/label_variables.h"
+#include "ui/dialogs.h"
+#include "ui/label_preview.h"
+#include "ui/modal_answers.h"
+#include "ui/qt_text.h"
+
+namespace ui {
+
+namespace k = config::settings;
+
+namespace {
+
+// Paths already reported as unreadable in this run: one message per file,
+// not one per printed label.
+QSet<QString>& ReportedPaths() {
+    static QSet<QString> paths;
+    return paths;
+}
+
+QString Setting(const config::TextSetting& key) {
+    return config::SettingsIni ? Q(config::ReadSetting(*config::SettingsIni, key))
+                               : Q(std::string(key.def));
+}
+
+}  // namespace
+
+TFormBarcode::TFormBarcode(QWidget* owner, Mode mode, const QString& series, const QString& serial,
+                           const QString& printer, const QString& path)
+    : QDialog(owner),
+      mode_(mode),
+      path_(path),
+      serial_(serial),
+      series_(series),
+      printer_(printer),
+      label_(label_engine::LabelTemplate::BuiltIn()) {
+    setObjectName("FormBarcode");
+    setWindowTitle("Штрих-код этикетка");
+    setWindowFlag(Qt::Tool, true);
+    if (path_.isEmpty()) {
+        path_ = Q(labels::NewTemplateName(config::DataFolder));
+    }
+    if (!QFile::exists(path_)) {
+        label_.Save(path_);  // how new templates come into being
+    }
+    if (label_.Load(path_) == label_engine::LabelTemplate::LoadResult::Unreadable) {
+        // Never overwritten: the operator may still have the only copy of it.
+        readable_ = false;
+        if (!ReportedPaths().contains(path_)) {
+            ReportedPaths().insert(path_);
+            ShowError(owner, "Не удалось прочитать шаблон этикетки: " + path_, "Ошибка");
+        }
+    }
+    label_.SetBarcodeTexts(serial_, series_);
+    renderer_ = std::make_unique<label_engine::LabelRenderer>(
+        label_, [this](const QString& name) { return Variable(name); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    preview_ = new LabelPreview(this);
+    if (readable_) {
+        preview_->SetRenderer(renderer_.get(), label_.PaperWidthMm(), label_.PaperHeightMm());
+    }
+    layout->addWidget(preview_, 1);
+    button_bar_ = new QWidget(this);
+    button_bar_->setObjectName("PanelButtons");
+    button_bar_->setFixedHeight(36);
+    design_button_ = new QPushButton("Редактирование", button_bar_);
+    design_button_->setObjectName("ButtonDesign");
+    print_button_ = new QPushButton("Печать", button_bar_);
+    print_button_->setObjectName("ButtonPrint");
+    print_button_->setEnabled(readable_);
+    design_button_->setEnabled(readable_);
+    connect(design_button_, &QPushButton::clicked, this, [this] { Design(); });
+    connect(print_button_, &QPushButton::clicked, this, [this] { PrintFromPreview(); });
+    layout->addWidget(button_bar_);
+    resize(520, 300);
+    if (mode_ == Mode::Design) {
+        if (readable_) {
+            Design();
+        }
+        // The designer was the point: the window goes as soon as it is shown.
+        QTimer::singleShot(0, this, [this] { reject(); });
+    }
+}
+
+TFormBarcode::~TFormBarcode() = default;
+
+QString TFormBarcode::Variable(const QString& name) const {
+    labels::LabelValues values{serial_.toStdString(), series_.toStdString(),
+                               Setting(k::VerPo).toStdString(), base::LocalTimeNow()};
+    return Q(labels::LabelVariable(name.toStdString(), values));
+}
+
+void TFormBarcode::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        const QRect g = geometry();
+        config::FormGeometry form{"FormBarcode", g.x(), g.y(), g.width(), g.height()};
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect r = screen->availableGeometry();
+            config::RestoreFormPlacement(
+                form, config::ScreenRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+            setGeometry(form.left, form.top, form.width, form.height);
+        }
+    }
+}
+
+void TFormBarcode::done(int result) {
+    const QRect g = geometry();
+    if (config::SettingsIni) {
+        config::SaveFormPlacement(
+            config::FormGeometry{"FormBarcode", g.x(), g.y(), g.width(), g.height()});
+    }
+    QDialog::done(result);
+}
+
+void TFormBarcode::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F3) {
+        Design();
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Escape closes
+}
+
+void TFormBarcode::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    LayOutButtons();
+}
+
+void TFormBarcode::LayOutButtons() {
+    // "Редактирование" takes the left half of the bar, "Печать" the rest.
+    const int w = button_bar_->width();
+    const int h = button_bar_->height();
+    design_button_->setGeometry(0, 0, w / 2, h);
+    print_button_->setGeometry(w / 2, 0, w - w / 2, h);
+}
+
+void TFormBarcode::Design() {
+    // The label designer is a later part of the program.
+    ShowInfo(this, "Редактор этикеток ещё не встроен в программу.\nШаблон: " + path_,
+             "Редактирование");
+}
+
+void TFormBarcode::PrintFromPreview() {
+    QPrinter printer(QPrinter::HighResolution);
+    const QString name = !printer_.isEmpty() ? printer_ : label_.PrinterName();
+    label_engine::SetUpLabelPrinter(printer, label_, name, QFileInfo(path_).completeBaseName());
+    QPrintDialog dialog(&printer, this);
+    if (ExecModal(dialog) == QDialog::Accepted) {
+        label_engine::PrintLabel(printer, *renderer_);
+    }
+    accept();  // printed or not, the window's job is done
+}
+
+bool TFormBarcode::PrintNow() {
+    if (!readable_) {
+        return false;
+    }
+    busy_ = true;
+    QString name = printer_;
+    if (name.isEmpty()) {
+        name = Setting(k::Printer);
+    }
+    if (name.isEmpty()) {
+        name = label_.PrinterName();  // the printer stored in the template
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    bool ok =
+        label_engine::SetUpLabelPrinter(printer, label_, name, QFileInfo(path_).completeBaseName());
+    setWindowTitle(printer.printerName());
+    ok = ok && label_engine::PrintLabel(printer, *renderer_);
+    busy_ = false;
+    return ok;
+}
+
+}  // namespace ui

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+#include "label_engine/label_renderer.h"
+#include "label_engine/label_template.h"
+
+class QPushButton;
+class QPrinter;
+
+namespace ui {
+
+class LabelPreview;
+
+// The label window: one template filled with the serial number, the series,
+// the software version and the date. Preview mode shows it ("Печать" prints
+// it with the print dialog); design mode opens the designer and closes as
+// soon as it is shown; PrintNow prints it without a dialog (the window is
+// then never shown).
+class TFormBarcode : public QDialog {
+    Q_OBJECT
+  public:
+    enum class Mode { Preview, Design };
+
+    // An empty path means a new template (NewTemplateName); a missing file
+    // gets the built-in design. A file that is not a template is reported
+    // once and never written.
+    TFormBarcode(QWidget* owner, Mode mode, const QString& series, const QString& serial,
+                 const QString& printer, const QString& path);
+    ~TFormBarcode() override;
+
+    // Direct print: on the window's printer, else the "Printer" setting, else
+    // the template's own, else the default printer. Sets the caption to the
+    // printer used. False when nothing was printed.
+    bool PrintNow();
+    bool Busy() const { return busy_; }
+    const QString& TemplatePath() const { return path_; }
+    bool Readable() const { return readable_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void done(int result) override;
+
+  private:
+    QString Variable(const QString& name) const;
+    void Design();
+    void PrintFromPreview();
+    void LayOutButtons();
+
+    Mode mode_;
+    QString path_;
+    QString serial_;
+    QString series_;
+    QString printer_;
+    bool readable_ = true;
+    bool busy_ = false;
+    bool placed_ = false;
+    label_engine::LabelTemplate label_;
+    std::unique_ptr<label_engine::LabelRenderer> renderer_;
+    LabelPreview* preview_ = nullptr;
+    QWidget* button_bar_ = nullptr;
+    QPushButton* design_button_ = nullptr;
+    QPushButton* print_button_ = nullptr;
+};
+
+}  // namespace ui

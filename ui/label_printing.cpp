@@ -1,0 +1,68 @@
+#include "ui/label_printing.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+
+#include "config/settings_catalog.h"
+#include "engine/bus_tu_thread.h"
+#include "labels/label_report_list.h"
+#include "ui/dialogs.h"
+#include "ui/form_barcode.h"
+#include "ui/qt_text.h"
+
+namespace ui {
+
+namespace k = config::settings;
+
+int PrintLabels(QWidget* owner, const QString& serial, const QString& series) {
+    int printed = 0;
+    // A copy of the entries: a message box opened while printing may run
+    // events, and the list must not change under the loop.
+    std::vector<labels::LABEL_REPORT> entries;
+    for (int i = 0; i < labels::LabelReportList.Count(); ++i) {
+        entries.push_back(*labels::LabelReportList.At(i));
+    }
+    for (const labels::LABEL_REPORT& entry : entries) {
+        const QString path = Q(entry.FileName);
+        if (!QFile::exists(path)) {
+            continue;  // a template that is gone is skipped without a message
+        }
+        TFormBarcode label(owner, TFormBarcode::Mode::Preview, series, serial, Q(entry.Printer),
+                           path);
+        printed += label.PrintNow() ? 1 : 0;
+        while (label.Busy()) {
+            QCoreApplication::processEvents();
+        }
+    }
+    return printed;
+}
+
+QString LabelSerialText(const engine::TBusTuThread* worker, const config::TFastIniFile& ini) {
+    if (worker == nullptr) {
+        return Q(config::ReadSetting(ini, k::SN));
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%08u", static_cast<unsigned>(worker->sn.load()));
+    return QString::fromLatin1(text);
+}
+
+void ButtonPrintClick(QWidget* owner, const engine::TBusTuThread* worker,
+                      config::TFastIniFile& ini) {
+    PrintLabels(owner, LabelSerialText(worker, ini), Q(config::ReadSetting(ini, k::NSer)));
+}
+
+void mBarCodeClick(QWidget* owner, const engine::TBusTuThread* worker, config::TFastIniFile& ini) {
+    QString serial = LabelSerialText(worker, ini);
+    if (!InputText(owner, "Штрих-код", "Введите серийный номер", serial)) {
+        return;
+    }
+    config::WriteSetting(ini, k::SN, S(serial));
+    QString series = Q(config::ReadSetting(ini, k::NSer));
+    if (!InputText(owner, "Номер серии", "Введите номер серии", series)) {
+        return;
+    }
+    PrintLabels(owner, serial, series);
+}
+
+}  // namespace ui

@@ -258,11 +258,10 @@ void ManualTab::PaintShape(QLabel* shape, const QColor& colour) {
     shape->setProperty("colour", colour.name());
 }
 
-void ManualTab::OnJobResult(engine::TBusTuThread& t) {
-    if (!t.job_result) {
+void ManualTab::ShowTuAnswer(bool success, const engine::TASK& job, engine::TBusTuThread& t) {
+    if (!success) {
         return;  // the status line says so; the labels keep their values
     }
-    const engine::TASK& job = t.current_job;
     if (job.letter == 'D' && job.count >= 2) {
         pending_kind_ = job.data[1];
     } else if (job.letter == 'd') {
@@ -276,8 +275,8 @@ void ManualTab::OnJobResult(engine::TBusTuThread& t) {
     }
 }
 
-void ManualTab::OnTuStatus(engine::TBusTuThread& t) {
-    if (!t.status_result) {
+void ManualTab::ShowTuStatus(bool valid, engine::TBusTuThread& t) {
+    if (!valid) {
         for (QLabel* l : {ui_->LabelVolt, ui_->LabelU10, ui_->LabelDayl, ui_->LabelU3}) {
             l->clear();
         }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/bus_tu_thread.h"
 #include "tab_logic/manual_answers.h"
 #include "ui/tab_page.h"
 
@@ -33,15 +34,19 @@ class ManualTab : public TabPage {
     void UpdateControls() override;
     void TimerTick() override;
 
-    // ShowTuAnswer: after the window's status line of a finished job.
-    void OnJobResult(engine::TBusTuThread& t) override;
-    // ShowTuStatus.
-    void OnTuStatus(engine::TBusTuThread& t) override;
+    // After the window's status line of a finished job.
+    void OnJobResult(engine::TBusTuThread& t) override {
+        ShowTuAnswer(t.job_result, t.current_job, t);
+    }
+    // The answer to the window's test-unit status poll.
+    void OnTuStatus(engine::TBusTuThread& t) override { ShowTuStatus(t.status_result, t); }
 
     // The hot key shows the hidden configuration write for the rest of the run.
     void ShowConfigWrite();
 
   private:
+    void ShowTuAnswer(bool success, const engine::TASK& job, engine::TBusTuThread& t);
+    void ShowTuStatus(bool valid, engine::TBusTuThread& t);
     void SendBusRequest(uint8_t letter);
     void SendFrame(const std::vector<uint8_t>& frame);
     void ReadDaliAnswer();

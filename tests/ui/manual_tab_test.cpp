@@ -395,6 +395,9 @@ void ManualTabTest::ByHandAgainstTheBenchOnAPseudoTerminal() {
         Click(w, "RadioGroupRele_1");
         QVERIFY(Until([&] { return Colour(w, "ShapeRele") == "#00ff00"; }));
         QVERIFY(bench.Command("state").rfind("ok state relay=1 ", 0) == 0);
+        QCOMPARE(Colour(w, "ShapeButton"), QString("#c0c0c0"));
+        QCOMPARE(bench.Command("press"), std::string("ok press"));
+        QVERIFY(Until([&] { return Colour(w, "ShapeButton") == "#00ff00"; }));
 
         // Read the configuration, change DIMM, write it (shown by the hot
         // key) and read it back.

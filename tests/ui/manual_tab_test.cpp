@@ -492,7 +492,6 @@ void ManualTabTest::ByHandAgainstTheBenchOnAPseudoTerminal() {
         Click(w, "SpeedButtonBusMsg");
         Click(w, "SpeedButtonAskLora");
         QVERIFY(Until([&] { return Text(w, "LabelBusPCnt") == "1"; }));
-
         // Pictures for the docs, with live values.
         Picture(w, "manual-default.png");
         w.resize(800, 560);
@@ -500,6 +499,15 @@ void ManualTabTest::ByHandAgainstTheBenchOnAPseudoTerminal() {
         testing_support::WaitUntil([] { return false; }, 100);
         Picture(w, "manual-minimum.png");
         w.resize(1093, 600);
+
+        // A restart leaves the network and takes the configured mode with
+        // DIMM 0: the output follows.
+        Click(w, "SpeedButtonBusRestart");
+        QVERIFY(Until([&] { return Text(w, "LabelU10") == "0"; }));
+        Click(w, "SpeedButtonAskBusState");
+        QVERIFY(Until([&] { return Text(w, "LabelBusJoined") == "Нет"; }));
+        QCOMPARE(Text(w, "LabelBusMode"), QString("Расписание"));
+        QCOMPARE(Text(w, "LabelBusDimm"), QString("0"));
 
         // Garbled answers: the job fails and says so with its letter; the
         // labels keep their values.

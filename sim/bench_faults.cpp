@@ -34,7 +34,7 @@ constexpr std::array<FaultInfo, kFaultCount> kFaults = {{
     {Fault::kPhilipsLow, "philips-low", "PHILIPS DIMM 128 reads 3300"},
     {Fault::kPhilipsHigh, "philips-high", "PHILIPS DIMM 128 reads 3800"},
     {Fault::kNeverJoins, "never-joins", "the device never joins the network"},
-    {Fault::kWeakRssi, "weak-rssi", "the device's receiver reports -115 dB"},
+    {Fault::kWeakRssi, "weak-rssi", "the device's receiver reports -115 dB, SNR -7"},
     {Fault::kWeakUplink, "weak-uplink", "the network hears the device at -118 dB"},
     {Fault::kNoAccel, "no-accel", "the accelerometer never reports"},
     {Fault::kNoGpsFix, "no-gps-fix", "the GPS never gets a fix"},

@@ -39,7 +39,7 @@ enum class Fault : uint8_t {
     kPhilipsLow,        // PHILIPS DIMM 128 reads 3300
     kPhilipsHigh,       // PHILIPS DIMM 128 reads 3800
     kNeverJoins,        // the device never joins the network
-    kWeakRssi,          // the device's receiver reports -115 dB
+    kWeakRssi,          // the device's receiver reports -115 dB, SNR -7
     kWeakUplink,        // the network hears the device at -118 dB
     kNoAccel,           // the accelerometer never reports
     kNoGpsFix,          // the GPS never gets a fix

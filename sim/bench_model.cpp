@@ -173,6 +173,7 @@ void BenchModel::SetPower(bool on, Clock64 at) {
         reads_since_power_ = 0;
         mode_ = BusConfig::Decode(config_.data()).mode;
         dimm_ = 0;
+        packets_ = 0;
     }
     if (!on && relay_) {
         has_bus_answer_ = false;
@@ -351,8 +352,9 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             return plain();
         case kBusLoraStats: {
             BusLoraStats s;
+            // A weak receiver hears the network near its noise floor.
             s.rssi = Has(Fault::kWeakRssi) ? -115 : -65;
-            s.snr = 8;
+            s.snr = Has(Fault::kWeakRssi) ? -7 : 8;
             s.packets = packets_;
             s.Encode(answer.data());
             return answer;
@@ -363,10 +365,12 @@ std::vector<uint8_t> BenchModel::BusAnswer(const std::vector<uint8_t>& frame, Cl
             restart_at_ = at;  // rejoins after the join time
             mode_ = BusConfig::Decode(config_.data()).mode;
             dimm_ = 0;
+            packets_ = 0;  // the statistics live in the device's RAM
             return plain();
         case kBusSendMessage:
-            ++packets_;
+            // A device that has not joined has no network to send to.
             if (Joined(at)) {
+                ++packets_;
                 ++transmits_;
                 if (on_transmit_) {
                     on_transmit_(BusConfig::Decode(config_.data()).sn,

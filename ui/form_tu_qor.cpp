@@ -16,6 +16,7 @@
 #include "services/ser_num_client.h"
 #include "services/ser_num_source.h"
 #include "services/server_probe.h"
+#include "tab_logic/manual_answers.h"
 #include "ui/dialogs.h"
 #include "ui/form_setup.h"
 #include "ui/form_upgrade.h"
@@ -93,9 +94,13 @@ TFormTuQor::TFormTuQor(QWidget* parent, WorkerParts parts)
     setMinimumSize(800, 560);
     probe_timer_.setInterval(10000);
     connect(&probe_timer_, &QTimer::timeout, this, [this] { ProbeSerialServer(); });
-    // Ctrl+Shift+S shows the hidden serial-number item for the rest of the run.
+    // Ctrl+Shift+S shows the hidden serial-number item and the Manual tab's
+    // configuration write for the rest of the run.
     auto* hot_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
-    connect(hot_key, &QShortcut::activated, this, [this] { ui_->mGetSerNum->setVisible(true); });
+    connect(hot_key, &QShortcut::activated, this, [this] {
+        ui_->mGetSerNum->setVisible(true);
+        ui_->TabSheetManul->ShowConfigWrite();
+    });
 
     timer1_.setInterval(200);
     connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -515,8 +520,10 @@ void TFormTuQor::OnIdentityCleared(engine::TBusTuThread&) {
 }
 
 void TFormTuQor::OnJobResult(engine::TBusTuThread& t) {
-    panels_[1]->setText((t.job_result ? "OK: " : "Ошибка: ") +
-                        QString(QChar(t.current_job.letter)));
+    // A DALI read whose answer checks also shows the answer's bytes.
+    const auto& answer = t.Tu().AnswerBuffer();
+    panels_[1]->setText(Q(tab_logic::JobStatusLine(t.job_result, t.current_job.letter,
+                                                   answer.data(), answer.size())));
     ui_->TabSheetManul->OnJobResult(t);
 }
 

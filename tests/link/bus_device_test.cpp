@@ -113,6 +113,71 @@ TEST(BusDeviceTest, EveryCommandRoundTrip) {
     EXPECT_EQ(b.bus.Position().z, -64);
 }
 
+// What the Manual tab shows of the bench's device: a written configuration
+// reads back byte for byte, messages count only once joined, a restart
+// clears the statistics and leaves the network.
+TEST(BusDeviceTest, ManualModeCommandsAsOnTheDevice) {
+    Bench b;
+    const uint8_t written[kConfigSize] = {0x39, 0x30, 0,    0,    1,    0xFF, 77,   11,
+                                          22,   0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x5A};
+    std::copy(written, written + kConfigSize, b.bus.config_record.begin());
+    ASSERT_TRUE(b.bus.BusWriteConfig(kWait));
+    b.bus.config_record.fill(0);
+    ASSERT_TRUE(b.bus.BusGetConfig(kWait));
+    EXPECT_TRUE(std::equal(written, written + kConfigSize, b.bus.config_record.begin()));
+
+    ASSERT_TRUE(b.bus.BusSendLoraMessage(kWait));  // not joined yet: nothing sent
+    ASSERT_TRUE(b.bus.BusGetLoraStats(kWait));
+    EXPECT_EQ(b.bus.LoraStats().packets, 0);
+    b.clock.Sleep(3000);
+    ASSERT_TRUE(b.bus.BusSendLoraMessage(kWait));
+    ASSERT_TRUE(b.bus.BusSendLoraMessage(kWait));
+    ASSERT_TRUE(b.bus.BusGetLoraStats(kWait));
+    EXPECT_EQ(b.bus.LoraStats().packets, 2);
+    EXPECT_EQ(b.model.TransmitCount(), 2);
+    ASSERT_TRUE(b.bus.BusRestart(kWait));
+    ASSERT_TRUE(b.bus.BusGetLoraStats(kWait));
+    EXPECT_EQ(b.bus.LoraStats().packets, 0);
+    ASSERT_TRUE(b.bus.BusGetState(kWait));
+    EXPECT_EQ(b.bus.State().flags & kStateJoined, 0);
+}
+
+// The radio and position readings switch with the faults.
+TEST(BusDeviceTest, RadioAndPositionFollowTheFaults) {
+    const struct {
+        const char* fault;
+        int rssi, snr;
+        bool accel, gps;
+    } cases[] = {
+        {"", -65, 8, true, true},
+        {"weak-rssi", -115, -7, true, true},
+        {"no-accel", -65, 8, false, true},
+        {"no-gps-fix", -65, 8, true, false},
+        {"old-version", -65, 8, false, false},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        if (*c.fault != 0) {
+            ASSERT_TRUE(b.model.SetFault(c.fault, true)) << c.fault;
+        }
+        b.clock.Sleep(8000);  // past the GPS fix
+        ASSERT_TRUE(b.bus.BusGetLoraStats(kWait)) << c.fault;
+        EXPECT_EQ(b.bus.LoraStats().rssi, c.rssi) << c.fault;
+        EXPECT_EQ(b.bus.LoraStats().snr, c.snr) << c.fault;
+        ASSERT_TRUE(b.bus.BusGetPosition(kWait)) << c.fault;
+        const BusPosition p = b.bus.Position();
+        EXPECT_EQ(p.accel_present != 0, c.accel) << c.fault;
+        EXPECT_EQ(p.gps_valid != 0, c.gps) << c.fault;
+        if (c.gps) {
+            EXPECT_NEAR(p.latitude, 55.7558, 1e-4);
+            EXPECT_NEAR(p.longitude, 37.6173, 1e-4);
+        }
+        if (c.accel) {
+            EXPECT_EQ(TiltDegrees(p.z), 0) << "lying flat";
+        }
+    }
+}
+
 TEST(BusDeviceTest, EightDayWriteRefusesDay359WithoutSending) {
     Bench b;
     const uint64_t before = b.port.BytesOut();

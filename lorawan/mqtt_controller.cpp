@@ -91,7 +91,7 @@ void MqttController::MqttLinkChanged(bool connected) {
         }
     } else {
         SetButton(kMqttImageLinkDown, "Остановить подключение к MQTT серверу...");
-        SetPanel2(kMqttPanelLinkDown);
+        SetPanel2(SameClientIdSuspected() ? kMqttPanelSameClientId : kMqttPanelLinkDown);
     }
 }
 
@@ -100,9 +100,25 @@ void MqttController::MqttSessionChanged(bool) {
     if (worker_) {
         worker_->RequestSubscribe(topic_);
     }
+    // After the SUBSCRIBE is queued: the worker sends it before the device,
+    // asked again over the serial link, can transmit.
+    if (session_sink_) {
+        session_sink_();
+    }
     SetButton(kMqttImageSession, "Отключиться от LoraWan сервера ...");
-    // The panel says so, or it would keep a text of the time the session was down.
-    SetPanel2(kMqttPanelSession);
+    // The panel says so, or it would keep a text of the time the session was
+    // down; a session that keeps being taken over is probably lost again soon.
+    SetPanel2(SameClientIdSuspected() ? kMqttPanelSameClientId : kMqttPanelSession);
+}
+
+void MqttController::MqttSessionLasted() {
+    if (panel2_ == kMqttPanelSameClientId) {
+        SetPanel2(kMqttPanelSession);
+    }
+}
+
+bool MqttController::SameClientIdSuspected() const {
+    return worker_ && worker_->SameClientIdSuspected();
 }
 
 void MqttController::MqttMessageReceived(const MQTT_MESSAGE& message) {

@@ -113,5 +113,51 @@ TEST(MosquittoTest, WrongPasswordRetriesAtABoundedRate) {
     EXPECT_EQ(s.controller->ButtonImage(), kMqttImageStopped);
 }
 
+// Two stations with one client identifier (a copied Kalvet.ini): the broker
+// hands the session to whichever connects last, so each one's session ends
+// as soon as the other reconnects. Early ends count as failed attempts and
+// the pauses grow, and the status bar names the likely cause.
+TEST(MosquittoTest, TwoStationsWithOneClientIdBackOffAndSaySo) {
+    MosquittoProcess broker = Broker();
+    ASSERT_TRUE(broker.Ok());
+    testing_support::TempDir dir;
+    config::TFastIniFile ini{dir.File("Kalvet.ini")};
+    ini.WriteString("SETUP", "Server", "127.0.0.1");
+    ini.WriteString("SETUP", "Port", std::to_string(broker.Port()));
+    ini.WriteString("SETUP", "Login", "station");
+    ini.WriteString("SETUP", "PasswordMQTT", "station-secret");
+    ini.WriteString("SETUP", "ClientID", "Client_1700000000");
+    base::MainThreadQueue queue;
+    MqttController a(ini, dir.Path() + "/", nullptr, base::SystemClock(), queue);
+    MqttController b(ini, dir.Path() + "/", nullptr, base::SystemClock(), queue);
+    a.StartMqtt();
+    b.StartMqtt();
+    const auto warned = [&] {
+        return a.StatusPanel2() == kMqttPanelSameClientId ||
+               b.StatusPanel2() == kMqttPanelSameClientId;
+    };
+    ASSERT_TRUE(queue.DrainUntil(warned, 30000)) << a.StatusPanel2() << " / " << b.StatusPanel2();
+    const auto start = std::chrono::steady_clock::now();
+    const int before = a.Worker()->Attempts() + b.Worker()->Attempts();
+    queue.DrainUntil([] { return false; }, 4000);
+    const int attempts = a.Worker()->Attempts() + b.Worker()->Attempts() - before;
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Once the pauses have grown: about one attempt per station every 4 s.
+    EXPECT_LE(attempts, static_cast<int>(seconds * 2) + 2)
+        << "a few attempts a second at most, not hundreds";
+    EXPECT_GE(a.Worker()->EarlyEnds() + b.Worker()->EarlyEnds(), TThreadMQTT::kEarlyEndsWarning);
+    a.StopMqtt();
+    // Alone with the identifier, the other station's session holds and the
+    // text goes back to the plain one.
+    EXPECT_TRUE(queue.DrainUntil(
+        [&] {
+            return b.StatusPanel2() == kMqttPanelSession && b.Worker()->EarlyEnds() == 0 &&
+                   b.ButtonImage() == kMqttImageSession;
+        },
+        static_cast<int>(2 * TThreadMQTT::kShortSessionMs) + 5000))
+        << b.StatusPanel2();
+}
+
 }  // namespace
 }  // namespace lorawan

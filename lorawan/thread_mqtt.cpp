@@ -157,6 +157,10 @@ void TThreadMQTT::Execute() {
         bool lasted = false;  // the session has lasted kShortSessionMs
         uint32_t session_start = 0;
         while (!Terminated()) {
+            // Taken before the jobs are looked at, so a job queued after the
+            // look (the SUBSCRIBE of a new session) ends the idle wait below
+            // instead of waiting up to kIdleWaitMs behind it.
+            wake_.Take();
             ProcessJobs();
             status_ = kMqttStatusLinkUp;
             if (Terminated()) {
@@ -207,9 +211,8 @@ void TThreadMQTT::Execute() {
                 });
                 continue;  // more may be waiting: no pause in a burst
             }
-            // Idle: wait for the broker (or, at most kIdleWaitMs, for a job)
-            // instead of waking every millisecond.
-            wake_.Take();
+            // Idle: wait for the broker, a job or a stop (at most
+            // kIdleWaitMs) instead of waking every millisecond.
             client_.WaitForData(wake_.Fd(), kIdleWaitMs);
         }
         if (Terminated()) {

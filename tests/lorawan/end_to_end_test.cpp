@@ -194,7 +194,9 @@ TEST(EndToEndTest, BrokerAwayWhenTheDeviceTransmitsStillPasses) {
     queue.DrainUntil([] { return false; }, 2500);
     ASSERT_TRUE(broker.Start());
     const bool ended = queue.DrainUntil([&] { return events.passed || events.failed; }, 60000);
-    ASSERT_TRUE(ended) << "no verdict within 60 s of the broker's return";
+    ASSERT_TRUE(ended) << "no verdict within 60 s of the broker's return; transmissions "
+                       << transmissions.load() << ", MQTT " << controller.ButtonImage() << " "
+                       << controller.StatusPanel2();
     ASSERT_TRUE(events.passed) << ::testing::PrintToString(events.outcomes);
     EXPECT_EQ(events.outcomes.at(10), "passed 10 RSSI=-61,SNR=9");
     EXPECT_GE(transmissions.load(), 2) << "asked again once the session was back";

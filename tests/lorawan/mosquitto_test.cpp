@@ -136,7 +136,9 @@ TEST(MosquittoTest, TwoStationsWithOneClientIdBackOffAndSaySo) {
         return a.StatusPanel2() == kMqttPanelSameClientId ||
                b.StatusPanel2() == kMqttPanelSameClientId;
     };
-    ASSERT_TRUE(queue.DrainUntil(warned, 30000)) << a.StatusPanel2() << " / " << b.StatusPanel2();
+    ASSERT_TRUE(queue.DrainUntil(warned, 30000))
+        << a.StatusPanel2() << " / " << b.StatusPanel2() << "; attempts "
+        << a.Worker()->Attempts() + b.Worker()->Attempts();
     const auto start = std::chrono::steady_clock::now();
     const int before = a.Worker()->Attempts() + b.Worker()->Attempts();
     queue.DrainUntil([] { return false; }, 4000);

@@ -82,9 +82,9 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     // The uplink handler: an uplink of the device with this S/N was heard.
     // Taken only while a test runs and for the device under test.
     bool OfferUplink(int32_t sn, int rssi, double snr);
-    // The MQTT glue: a session with the broker stands (again) and its
-    // subscription has been asked for. An uplink sent while the session was
-    // down is lost, so a transmitter step waiting through it asks again.
+    // The MQTT glue: a session with the broker stands (again) and the broker
+    // has taken its subscription. An uplink sent while the session was down
+    // is lost, so a transmitter step waiting through it asks again.
     void MqttSessionStarted();
 
     // The terminate request also wakes an idle or waiting worker.

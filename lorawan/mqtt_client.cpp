@@ -467,6 +467,9 @@ bool MQTTClient::Poll(MQTT_MESSAGE& message) {
                     Log("PING: response");
                     ping_pending_ = false;
                     break;
+                case 0x90:
+                    ++subacks_;
+                    break;
                 default:
                     break;
             }

@@ -74,6 +74,8 @@ class MQTTClient {
     int Error() const { return error_; }
     uint8_t ConnackCode() const { return connack_code_; }
     uint16_t PacketId() const { return packet_id_; }
+    // SUBACK packets received so far (the broker has taken a subscription).
+    uint32_t SubAcks() const { return subacks_; }
     void SetPacketId(uint16_t id) { packet_id_ = id; }
     TTCPClient& Tcp() { return tcp_; }
     // Waits up to ms of real time for bytes from the broker or for wake_fd
@@ -131,6 +133,7 @@ class MQTTClient {
     int error_ = 0;
     uint8_t connack_code_ = 0;
     uint32_t byte_wait_ms_ = kByteWaitMs;
+    uint32_t subacks_ = 0;
     base::WakeSignal* stop_signal_ = nullptr;
     std::function<bool()> stopped_;
 };

@@ -100,15 +100,18 @@ void MqttController::MqttSessionChanged(bool) {
     if (worker_) {
         worker_->RequestSubscribe(topic_);
     }
-    // After the SUBSCRIBE is queued: the worker sends it before the device,
-    // asked again over the serial link, can transmit.
-    if (session_sink_) {
-        session_sink_();
-    }
     SetButton(kMqttImageSession, "Отключиться от LoraWan сервера ...");
     // The panel says so, or it would keep a text of the time the session was
     // down; a session that keeps being taken over is probably lost again soon.
     SetPanel2(SameClientIdSuspected() ? kMqttPanelSameClientId : kMqttPanelSession);
+}
+
+void MqttController::MqttSubscribed() {
+    // Only now does the broker deliver: an uplink asked for earlier could
+    // still be published before the subscription and be lost.
+    if (session_sink_) {
+        session_sink_();
+    }
 }
 
 void MqttController::MqttSessionLasted() {

@@ -42,8 +42,8 @@ class MqttController : public MqttEvents {
     // Hands an uplink to the test worker; it takes it only while a test runs
     // and for the device under test.
     using UplinkSink = std::function<bool(int32_t sn, int rssi, double snr)>;
-    // Tells the test worker that a session stands (again) and its
-    // subscription has been asked for: uplinks sent before were lost.
+    // Tells the test worker that a session stands (again) and the broker has
+    // taken its subscription: uplinks sent before were lost.
     using SessionSink = std::function<void()>;
 
     MqttController(config::TFastIniFile& settings, std::string data_folder, View* view = nullptr,
@@ -66,6 +66,7 @@ class MqttController : public MqttEvents {
     void MqttSessionChanged(bool connected) override;
     void MqttMessageReceived(const MQTT_MESSAGE& message) override;
     void MqttSessionLasted() override;
+    void MqttSubscribed() override;
 
     int ButtonImage() const { return image_; }
     const std::string& ButtonHint() const { return hint_; }

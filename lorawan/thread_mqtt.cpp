@@ -156,6 +156,7 @@ void TThreadMQTT::Execute() {
         bool had_session = false;
         bool lasted = false;  // the session has lasted kShortSessionMs
         uint32_t session_start = 0;
+        uint32_t subacks_seen = client_.SubAcks();
         while (!Terminated()) {
             // Taken before the jobs are looked at, so a job queued after the
             // look (the SUBSCRIBE of a new session) ends the idle wait below
@@ -202,6 +203,14 @@ void TThreadMQTT::Execute() {
                         }
                     });
                 }
+            }
+            if (client_.SubAcks() != subacks_seen) {
+                subacks_seen = client_.SubAcks();
+                Synchronize([this] {
+                    if (MqttEvents* e = events_.load()) {
+                        e->MqttSubscribed();
+                    }
+                });
             }
             if (message_.length != 0) {
                 Synchronize([this] {

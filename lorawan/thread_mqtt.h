@@ -25,6 +25,8 @@ class MqttEvents {
     // A session after repeated early ends (SameClientIdSuspected) has lasted
     // kShortSessionMs: the suspicion no longer holds.
     virtual void MqttSessionLasted() {}
+    // The broker has taken a subscription (SUBACK): from now on it delivers.
+    virtual void MqttSubscribed() {}
 };
 
 // Worker status values.

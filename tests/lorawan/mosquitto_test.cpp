@@ -23,6 +23,7 @@ struct Station {
     base::MainThreadQueue queue;  // this thread is the main thread
     std::unique_ptr<MqttController> controller;
     std::vector<std::string> handed;
+    int subscribed = 0;  // session notices to the test worker
 
     Station(uint16_t port, const std::string& password) {
         ini.WriteString("SETUP", "Server", "127.0.0.1");
@@ -37,6 +38,7 @@ struct Station {
                              std::to_string(static_cast<int>(snr * 10)));
             return true;
         });
+        controller->SetSessionSink([this] { ++subscribed; });
     }
     ~Station() { controller->StopMqtt(); }
 
@@ -78,6 +80,8 @@ TEST(MosquittoTest, SessionSubscriptionAndUplinks) {
     EXPECT_EQ(s.controller->SubscriptionTopic(), "application/5/device/+/rx");
     EXPECT_EQ(s.controller->ButtonHint(), "Отключиться от LoraWan сервера ...");
     EXPECT_EQ(s.controller->StatusPanel2(), "MQTT: подключён");
+    // The test worker hears of the session once the broker took the subscription.
+    EXPECT_TRUE(s.queue.DrainUntil([&] { return s.subscribed == 1; }, 5000));
 
     sim::UplinkPublisher network(Network(broker.Port()));
     ASSERT_TRUE(s.Deliver(network, 4711));
@@ -92,7 +96,9 @@ TEST(MosquittoTest, SessionSubscriptionAndUplinks) {
     ASSERT_TRUE(s.WaitImage(kMqttImageSession, 20000));
     // The panel follows the session back instead of keeping the old text.
     EXPECT_EQ(s.controller->StatusPanel2(), "MQTT: подключён");
+    EXPECT_TRUE(s.queue.DrainUntil([&] { return s.subscribed == 2; }, 5000));
     ASSERT_TRUE(s.Deliver(network, 4712));
+    EXPECT_EQ(s.subscribed, 2);
     EXPECT_EQ(s.handed.back(), "4712 -61 95");
 }
 

@@ -25,6 +25,11 @@ class Clock {
     // the steady clock sleeps until the signal is raised (done() is looked at
     // then), so whatever makes done() true must also raise the signal.
     virtual void Wait(WakeSignal& signal, uint32_t ms, const std::function<bool()>& done = {});
+
+    // True for the system's steady clock: a thread may then wait for ms of
+    // this clock in poll() on a socket. Test clocks answer false; waits on
+    // them step their time with Sleep instead.
+    virtual bool RealTime() const { return false; }
 };
 
 // Milliseconds from start to now, correct across the wrap.

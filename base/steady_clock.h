@@ -10,6 +10,7 @@ class SteadyClock final : public Clock {
     uint32_t Tick() override;
     void Sleep(uint32_t ms) override;
     void Wait(WakeSignal& signal, uint32_t ms, const std::function<bool()>& done) override;
+    bool RealTime() const override { return true; }
 };
 
 }  // namespace base

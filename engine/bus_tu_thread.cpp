@@ -138,6 +138,11 @@ bool TBusTuThread::OfferUplink(int32_t uplink_sn, int rssi, double snr) {
     return true;
 }
 
+void TBusTuThread::MqttSessionStarted() {
+    mqtt_sessions_.fetch_add(1);
+    wake_.Raise();
+}
+
 void TBusTuThread::Execute() {
     // Idle waits end on a job, a start request or a stop; this only bounds them.
     static constexpr uint32_t kIdleWaitMs = 1000;
@@ -153,8 +158,8 @@ void TBusTuThread::Execute() {
         SetDisplay("", &BusTuEvents::OnStatusPanel1);
         DebugLine("Открытие порта...");
 
-        if (!port_->Open()) {
-            state = kStateOpenFailed;
+        if (!OpenPort()) {
+            state = kStateTerminated;
             return;
         }
         port_->SetDtr(false);
@@ -202,6 +207,27 @@ void TBusTuThread::Execute() {
             }
         }
     }
+}
+
+bool TBusTuThread::OpenPort() {
+    std::string shown;
+    while (!port_->Open()) {
+        // The reason stays in view (a pulled adapter, another program, no
+        // permission) while the worker tries again, so a station recovers
+        // on its own when the cable is back.
+        const std::string text = "Порт " + port_->DeviceName() + ": " + port_->ErrorText();
+        if (text != shown) {
+            DebugLine(text);
+            SetDisplay(text, &BusTuEvents::OnStatusPanel0);
+            shown = text;
+        }
+        state = kStateOpenFailed;
+        if (!base::WaitUnlessStopped(clock_, kReopenWaitMs, wake_,
+                                     [this] { return Terminated(); })) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TBusTuThread::ServeJobs() {

@@ -26,7 +26,7 @@ namespace engine {
 // Worker states.
 enum BusTuState : int {
     kStateOpening = 1,
-    kStateOpenFailed = 2,
+    kStateOpenFailed = 2,  // the port cannot be opened; tried again every kReopenWaitMs
     kStateTerminated = 3,
     kStateWaitingTu = 4,
     kStateConnected = 6,
@@ -63,6 +63,9 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     base::WakeSignal wake_;
 
   public:
+    // Pause between attempts to open a port that cannot be opened.
+    static constexpr uint32_t kReopenWaitMs = 3000;
+
     // port: the serial port to own (null: a real COM); events may be null.
     TBusTuThread(const BusTuConfig& config, std::unique_ptr<tulink::COM> port, base::Clock& clock,
                  BusTuEvents* events, base::MainThreadQueue& queue = base::MainQueue());
@@ -79,6 +82,10 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     // The uplink handler: an uplink of the device with this S/N was heard.
     // Taken only while a test runs and for the device under test.
     bool OfferUplink(int32_t sn, int rssi, double snr);
+    // The MQTT glue: a session with the broker stands (again) and the broker
+    // has taken its subscription. An uplink sent while the session was down
+    // is lost, so a transmitter step waiting through it asks again.
+    void MqttSessionStarted();
 
     // The terminate request also wakes an idle or waiting worker.
     void Terminate() override {
@@ -150,6 +157,9 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     static bool IsStatusPoll(char letter, uint8_t count) { return letter == 'S' && count == 0; }
     void QueueJob(int32_t kind, uint16_t first, uint16_t last);
     void ServeJobs();
+    // Opens the port, trying again every kReopenWaitMs while it cannot be
+    // opened; false on a terminate request.
+    bool OpenPort();
     // Ends a schedule job: duration, result through the callback.
     void ScheduleEnd(int result, Callback callback);
     void TuCommandJob(const TASK& task);
@@ -199,6 +209,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     std::unique_ptr<config::SERIAL_LOG> bus_log_;
     TASK_LIST tasks_;
     std::atomic<bool> status_queued_{false};  // a status job waits in the queue
+    std::atomic<uint32_t> mqtt_sessions_{0};  // sessions started, see MqttSessionStarted
     base::WakeSignal work_;  // raised when a job, a start request or a stop arrives
     uint32_t job_start_tick_ = 0;
     bool switching_off_ = false;  // worker thread only

@@ -164,10 +164,24 @@ bool TBusTuThread::Step10Transmitter() {
     if (!bus_.Retry(&BusDevice::BusSendLoraMessage, kWait)) {
         return StepFail("Ошибка команды БУС послать LoRa сообщение...");
     }
-    // Ends early on the uplink (its hand-over raises the wake signal) or a stop.
-    base::WaitUnlessStopped(clock_, kLongWait, wake_, [this] {
-        return uplink_received.load(std::memory_order_acquire) || StopRequested();
-    });
+    const uint32_t start = clock_.Tick();
+    uint32_t sessions = mqtt_sessions_.load();
+    // Ends early on the uplink (its hand-over raises the wake signal), a stop,
+    // or a new MQTT session: the device is asked again then, within the same
+    // bound, because an uplink sent while the session was down never comes.
+    while (!base::WaitUnlessStopped(clock_, start, kLongWait, wake_, [this, &sessions] {
+        return uplink_received.load(std::memory_order_acquire) || StopRequested() ||
+               mqtt_sessions_.load() != sessions;
+    })) {
+        if (uplink_received.load(std::memory_order_acquire) || StopRequested()) {
+            break;
+        }
+        sessions = mqtt_sessions_.load();
+        LogLine("Сессия MQTT восстановлена: повторная передача LoRa");
+        if (!bus_.Retry(&BusDevice::BusSendLoraMessage, kWait)) {
+            return StepFail("Ошибка команды БУС послать LoRa сообщение...");
+        }
+    }
     const bool received = uplink_received.load(std::memory_order_acquire);
     if (!received && StopRequested()) {
         return false;

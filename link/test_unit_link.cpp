@@ -25,8 +25,8 @@ void TestUnitLink::LogRequest(const uint8_t* request, size_t length) {
 
 TestUnitLink::AnswerWait TestUnitLink::Send(const uint8_t* request, size_t length,
                                             uint32_t timeout_ms) {
-    port_.Write(request, length);
-    return {clock_.Tick(), timeout_ms + port_.WireTime(length)};
+    const bool written = port_.Write(request, length);
+    return {clock_.Tick(), timeout_ms + port_.WireTime(length), written};
 }
 
 bool TestUnitLink::Expired(const AnswerWait& wait) {
@@ -207,6 +207,10 @@ bool TestUnitLink::HandshakeAttempt() {
     port_.PurgeAll();
     const std::vector<uint8_t> request = BuildTuFrame(kTuIdentify);
     const AnswerWait wait = Send(request.data(), request.size(), kIdentifyTimeout);
+    if (!wait.written) {
+        link_lost_ = true;
+        return false;
+    }
     int queued = 0;
     while (!Expired(wait)) {
         queued = port_.BytesAvailable();
@@ -232,7 +236,7 @@ bool TestUnitLink::HandshakeAttempt() {
 }
 
 bool TestUnitLink::Handshake() {
-    while (!host_.Terminated()) {
+    while (!host_.Terminated() && !link_lost_) {
         if (HandshakeAttempt()) {
             return true;
         }

@@ -36,7 +36,9 @@ class TestUnitLink {
 
     // One identification attempt; true when the test unit answered.
     bool HandshakeAttempt();
-    // Attempts until the test unit answers (true) or termination (false).
+    // Attempts until the test unit answers (true), termination or a port
+    // that refuses writes (false; the latter sets the link-lost flag, so the
+    // worker reopens the port instead of writing to a pulled adapter forever).
     bool Handshake();
 
     // Waits until ms have passed since start; false as soon as a stop is
@@ -63,6 +65,7 @@ class TestUnitLink {
     struct AnswerWait {
         uint32_t start = 0;
         uint32_t budget = 0;
+        bool written = true;  // false: the port refused the write (gone)
     };
     // Writes the request; its answer time-out is timeout_ms.
     AnswerWait Send(const uint8_t* request, size_t length, uint32_t timeout_ms);

@@ -73,8 +73,8 @@ bool MQTTClient::Open() {
     return true;
 }
 
-bool MQTTClient::WaitOpen(int timeout_ms) {
-    if (!tcp_.WaitConnected(timeout_ms)) {
+bool MQTTClient::WaitOpen(int timeout_ms, int wake_fd) {
+    if (!tcp_.WaitConnected(timeout_ms, wake_fd)) {
         return false;
     }
     state_ = kMqttOpen;
@@ -288,16 +288,46 @@ size_t MQTTClient::Fill(int wait_ms) {
 
 bool MQTTClient::ReadByte(uint8_t& byte) {
     const uint32_t start = clock_.Tick();
-    while (!base::TimedOut(start, clock_.Tick(), byte_wait_ms_)) {
+    bool got = false;
+    bool woken = false;  // the signal was taken here: handed back at the end
+    while (true) {
         if (Fill(0) > 0) {
-            return fifo_.Get(byte);
+            got = fifo_.Get(byte);
+            break;
         }
         if (error_ != 0) {
-            return false;
+            break;
         }
+        // A broker that trickles a packet byte by byte must not hold a stop
+        // for 15 s a byte. Taken before the look, so a later request wakes
+        // the wait below.
+        if (stop_signal_ != nullptr) {
+            woken = stop_signal_->Take() || woken;
+            if (stopped_ && stopped_()) {
+                error_ = kMqttErrStopped;
+                Log("STOPPED");
+                break;
+            }
+        }
+        const uint32_t spent = base::Elapsed(start, clock_.Tick());
+        if (spent >= byte_wait_ms_) {
+            break;
+        }
+        WaitForByte(byte_wait_ms_ - spent);
+    }
+    if (woken) {
+        stop_signal_->Raise();  // a queued job's wake, for the owner's idle wait
+    }
+    return got;
+}
+
+void MQTTClient::WaitForByte(uint32_t ms) {
+    if (clock_.RealTime()) {
+        tcp_.WaitReadableOr(stop_signal_ != nullptr ? stop_signal_->Fd() : -1,
+                            static_cast<int>(ms));
+    } else {
         clock_.Sleep(1);
     }
-    return false;
 }
 
 size_t MQTTClient::ReadPacket(size_t& length_bytes) {
@@ -436,6 +466,9 @@ bool MQTTClient::Poll(MQTT_MESSAGE& message) {
                 case 0xD0:
                     Log("PING: response");
                     ping_pending_ = false;
+                    break;
+                case 0x90:
+                    ++subacks_;
                     break;
                 default:
                     break;

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/clock.h"
+#include "base/wake_signal.h"
 #include "config/fifo_buf.h"
 #include "config/serial_log.h"
 #include "lorawan/tcp_client.h"
@@ -36,6 +38,7 @@ inline constexpr int kMqttErrSocket = 6;
 inline constexpr int kMqttErrBadLength = 7;
 inline constexpr int kMqttErrPingTimeout = 9;
 inline constexpr int kMqttErrNoHost = 10;
+inline constexpr int kMqttErrStopped = 11;  // the owner asked to stop inside a wait
 
 // The program's own minimal MQTT 3.1 ("MQIsdp") client over one TTCPClient:
 // CONNECT with clean session, keep-alive 15 s, SUBSCRIBE/UNSUBSCRIBE at QoS 0,
@@ -52,7 +55,9 @@ class MQTTClient {
 
     void SetServer(const std::string& host, uint16_t port);
     bool Open();
-    bool WaitOpen(int timeout_ms);
+    // Waits for the TCP connection, at most timeout_ms or until wake_fd is
+    // readable (Tcp().Woken()).
+    bool WaitOpen(int timeout_ms, int wake_fd = -1);
     void Close();
     bool Connect(const std::string& client_id, const std::string& user, const std::string& password,
                  const std::string& will_topic, uint8_t will_qos, bool will_retain,
@@ -69,6 +74,8 @@ class MQTTClient {
     int Error() const { return error_; }
     uint8_t ConnackCode() const { return connack_code_; }
     uint16_t PacketId() const { return packet_id_; }
+    // SUBACK packets received so far (the broker has taken a subscription).
+    uint32_t SubAcks() const { return subacks_; }
     void SetPacketId(uint16_t id) { packet_id_ = id; }
     TTCPClient& Tcp() { return tcp_; }
     // Waits up to ms of real time for bytes from the broker or for wake_fd
@@ -80,6 +87,12 @@ class MQTTClient {
     }
     // How long a packet's missing byte is waited for (15 s; tests shorten it).
     void SetByteWait(uint32_t ms) { byte_wait_ms_ = ms; }
+    // The owner's stop request: the wait for a packet's missing bytes also
+    // wakes on signal and ends (error kMqttErrStopped) once stopped() says so.
+    void SetStop(base::WakeSignal* signal, std::function<bool()> stopped) {
+        stop_signal_ = signal;
+        stopped_ = std::move(stopped);
+    }
     // Starts a session on a connected socket without the handshake (tests).
     void AdoptSession(int socket);
 
@@ -98,6 +111,9 @@ class MQTTClient {
     void SendRaw(const uint8_t* bytes, size_t count, bool log);
     size_t Fill(int wait_ms);
     bool ReadByte(uint8_t& byte);
+    // Waits up to ms for bytes from the broker or the stop signal (the
+    // steady clock), or steps a test clock by 1 ms.
+    void WaitForByte(uint32_t ms);
     size_t ReadPacket(size_t& length_bytes);
     void HandlePublish(size_t total, size_t k, MQTT_MESSAGE& message);
     void Log(const std::string& text);
@@ -117,6 +133,9 @@ class MQTTClient {
     int error_ = 0;
     uint8_t connack_code_ = 0;
     uint32_t byte_wait_ms_ = kByteWaitMs;
+    uint32_t subacks_ = 0;
+    base::WakeSignal* stop_signal_ = nullptr;
+    std::function<bool()> stopped_;
 };
 
 }  // namespace lorawan

@@ -91,7 +91,7 @@ void MqttController::MqttLinkChanged(bool connected) {
         }
     } else {
         SetButton(kMqttImageLinkDown, "Остановить подключение к MQTT серверу...");
-        SetPanel2(kMqttPanelLinkDown);
+        SetPanel2(SameClientIdSuspected() ? kMqttPanelSameClientId : kMqttPanelLinkDown);
     }
 }
 
@@ -101,8 +101,27 @@ void MqttController::MqttSessionChanged(bool) {
         worker_->RequestSubscribe(topic_);
     }
     SetButton(kMqttImageSession, "Отключиться от LoraWan сервера ...");
-    // The panel says so, or it would keep a text of the time the session was down.
-    SetPanel2(kMqttPanelSession);
+    // The panel says so, or it would keep a text of the time the session was
+    // down; a session that keeps being taken over is probably lost again soon.
+    SetPanel2(SameClientIdSuspected() ? kMqttPanelSameClientId : kMqttPanelSession);
+}
+
+void MqttController::MqttSubscribed() {
+    // Only now does the broker deliver: an uplink asked for earlier could
+    // still be published before the subscription and be lost.
+    if (session_sink_) {
+        session_sink_();
+    }
+}
+
+void MqttController::MqttSessionLasted() {
+    if (panel2_ == kMqttPanelSameClientId) {
+        SetPanel2(kMqttPanelSession);
+    }
+}
+
+bool MqttController::SameClientIdSuspected() const {
+    return worker_ && worker_->SameClientIdSuspected();
 }
 
 void MqttController::MqttMessageReceived(const MQTT_MESSAGE& message) {

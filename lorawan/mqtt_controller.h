@@ -22,6 +22,9 @@ inline constexpr int kMqttImageLinkDown = 3;
 // Status panel 2 between uplinks.
 inline constexpr const char* kMqttPanelSession = "MQTT: подключён";
 inline constexpr const char* kMqttPanelLinkDown = "MQTT: нет связи с сервером";
+inline constexpr const char* kMqttPanelSameClientId =
+    "MQTT: сессия обрывается — вероятно, другой клиент использует тот же идентификатор "
+    "(ClientID)";
 
 // The window's MQTT glue without the drawing: starts and stops the MQTT
 // worker from the settings, answers its notifications (CONNECT once the link
@@ -39,6 +42,9 @@ class MqttController : public MqttEvents {
     // Hands an uplink to the test worker; it takes it only while a test runs
     // and for the device under test.
     using UplinkSink = std::function<bool(int32_t sn, int rssi, double snr)>;
+    // Tells the test worker that a session stands (again) and the broker has
+    // taken its subscription: uplinks sent before were lost.
+    using SessionSink = std::function<void()>;
 
     MqttController(config::TFastIniFile& settings, std::string data_folder, View* view = nullptr,
                    base::Clock& clock = base::SystemClock(),
@@ -46,6 +52,7 @@ class MqttController : public MqttEvents {
     ~MqttController() override;
 
     void SetUplinkSink(UplinkSink sink) { sink_ = std::move(sink); }
+    void SetSessionSink(SessionSink sink) { session_sink_ = std::move(sink); }
 
     // The window is first shown: makes sure a client identifier exists, starts.
     void FirstShow();
@@ -58,6 +65,8 @@ class MqttController : public MqttEvents {
     void MqttLinkChanged(bool connected) override;
     void MqttSessionChanged(bool connected) override;
     void MqttMessageReceived(const MQTT_MESSAGE& message) override;
+    void MqttSessionLasted() override;
+    void MqttSubscribed() override;
 
     int ButtonImage() const { return image_; }
     const std::string& ButtonHint() const { return hint_; }
@@ -70,6 +79,7 @@ class MqttController : public MqttEvents {
     static std::string MakeClientId(uint64_t seconds);
 
   private:
+    bool SameClientIdSuspected() const;
     void SetButton(int image, const std::string& hint);
     void SetPanel2(const std::string& text);
 
@@ -79,6 +89,7 @@ class MqttController : public MqttEvents {
     base::Clock& clock_;
     base::MainThreadQueue& queue_;
     UplinkSink sink_;
+    SessionSink session_sink_;
     std::unique_ptr<TThreadMQTT> worker_;
     std::string topic_;
     UplinkInfo last_;

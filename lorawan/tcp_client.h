@@ -33,7 +33,9 @@ class TTCPClient {
     bool Resolve(const std::string& host, in_addr& address);
     bool SetBlocking(bool blocking);
     bool Connect(const std::string& host, uint16_t port);
-    bool WaitConnected(int timeout_ms);
+    // Waits for the connection attempt to complete, at most timeout_ms or
+    // until wake_fd (if any) is readable; Woken() tells the latter apart.
+    bool WaitConnected(int timeout_ms, int wake_fd = -1);
     bool Send(const void* data, size_t length);
     bool Receive(void* buffer, size_t length);
     int BytesAvailable();
@@ -50,6 +52,7 @@ class TTCPClient {
     int Result() const { return result_; }
     int LastError() const { return last_error_; }
     int LastCount() const { return last_count_; }
+    bool Woken() const { return woken_; }
     const sockaddr_in& LocalAddress() const { return local_; }
     const sockaddr_in& RemoteAddress() const { return remote_; }
 
@@ -63,6 +66,7 @@ class TTCPClient {
     sockaddr_in remote_{};
     int last_count_ = 0;
     int last_error_ = 0;
+    bool woken_ = false;
 };
 
 }  // namespace lorawan

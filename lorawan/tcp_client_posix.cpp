@@ -99,17 +99,19 @@ bool TTCPClient::Connect(const std::string& host, uint16_t port) {
     return true;
 }
 
-bool TTCPClient::WaitConnected(int timeout_ms) {
+bool TTCPClient::WaitConnected(int timeout_ms, int wake_fd) {
     result_ = kTcpOk;
     last_error_ = 0;
+    woken_ = false;
     if (connected_) {
         return true;
     }
     if (!HasSocket()) {
         return Fail(kTcpNotDone, kErrNotSocket);
     }
-    pollfd p{socket_, POLLOUT, 0};
-    if (::poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms) <= 0 || (p.revents & POLLOUT) == 0) {
+    pollfd p[2] = {{socket_, POLLOUT, 0}, {wake_fd, POLLIN, 0}};
+    if (::poll(p, 2, timeout_ms < 0 ? 0 : timeout_ms) <= 0 || (p[0].revents & POLLOUT) == 0) {
+        woken_ = (p[1].revents & POLLIN) != 0;
         last_error_ = kErrTimedOut;
         return false;
     }

@@ -9,6 +9,7 @@ TThreadMQTT::TThreadMQTT(const std::string& host, uint16_t port, MqttEvents* eve
                          base::Clock& clock, base::MainThreadQueue& queue)
     : base::Thread(queue), clock_(clock), client_(clock), events_(events) {
     client_.SetServer(host, port);
+    client_.SetStop(&wake_, [this] { return Terminated(); });
 }
 
 TThreadMQTT::~TThreadMQTT() {
@@ -126,13 +127,20 @@ void TThreadMQTT::Execute() {
             break;
         }
         bool up = false;
-        for (int polls = 0; !Terminated(); ++polls) {
-            if (client_.WaitOpen(1)) {
+        while (true) {
+            // Taken before the look: a later stop request ends the wait below.
+            wake_.Take();
+            if (Terminated()) {
+                break;
+            }
+            if (client_.WaitOpen(kConnectWaitMs, wake_.Fd())) {
                 up = true;
                 break;
             }
-            // A refused connection shows at once; a silent one after 2001 polls.
-            if (client_.Tcp().LastError() != kErrTimedOut || polls >= 2000) {
+            // A refused connection shows at once, a silent one after
+            // kConnectWaitMs; a queued job's wake (before any session, rare)
+            // waits again.
+            if (client_.Tcp().LastError() != kErrTimedOut || !client_.Tcp().Woken()) {
                 break;
             }
         }
@@ -146,7 +154,14 @@ void TThreadMQTT::Execute() {
         NotifyLink(true);
         status_ = kMqttStatusLinkUp;
         bool had_session = false;
+        bool lasted = false;  // the session has lasted kShortSessionMs
+        uint32_t session_start = 0;
+        uint32_t subacks_seen = client_.SubAcks();
         while (!Terminated()) {
+            // Taken before the jobs are looked at, so a job queued after the
+            // look (the SUBSCRIBE of a new session) ends the idle wait below
+            // instead of waiting up to kIdleWaitMs behind it.
+            wake_.Take();
             ProcessJobs();
             status_ = kMqttStatusLinkUp;
             if (Terminated()) {
@@ -154,17 +169,46 @@ void TThreadMQTT::Execute() {
             }
             if (!client_.Poll(message_)) {
                 client_.Close();
+                // Counted before the notification: the window names the cause.
+                if (had_session) {
+                    if (base::TimedOut(session_start, clock_.Tick(), kShortSessionMs)) {
+                        lasted = true;
+                        early_ends_ = 0;
+                    } else {
+                        ++early_ends_;
+                    }
+                }
                 NotifyLink(false);
                 break;
             }
             if (connect_pending_ && client_.State() == kMqttSession) {
                 connect_pending_ = false;
                 had_session = true;
-                failures = 0;
+                session_start = clock_.Tick();
                 connected_ = true;
                 Synchronize([this] {
                     if (MqttEvents* e = events_.load()) {
                         e->MqttSessionChanged(true);
+                    }
+                });
+            }
+            if (had_session && !lasted &&
+                base::TimedOut(session_start, clock_.Tick(), kShortSessionMs)) {
+                lasted = true;
+                failures = 0;
+                if (early_ends_.exchange(0) >= kEarlyEndsWarning) {
+                    Synchronize([this] {
+                        if (MqttEvents* e = events_.load()) {
+                            e->MqttSessionLasted();
+                        }
+                    });
+                }
+            }
+            if (client_.SubAcks() != subacks_seen) {
+                subacks_seen = client_.SubAcks();
+                Synchronize([this] {
+                    if (MqttEvents* e = events_.load()) {
+                        e->MqttSubscribed();
                     }
                 });
             }
@@ -176,16 +220,18 @@ void TThreadMQTT::Execute() {
                 });
                 continue;  // more may be waiting: no pause in a burst
             }
-            // Idle: wait for the broker (or, at most kIdleWaitMs, for a job)
-            // instead of waking every millisecond.
-            wake_.Take();
+            // Idle: wait for the broker, a job or a stop (at most
+            // kIdleWaitMs) instead of waking every millisecond.
             client_.WaitForData(wake_.Fd(), kIdleWaitMs);
         }
         if (Terminated()) {
             break;
         }
-        // A lost session is retried at once; failures in a row wait longer.
-        if (!had_session && !Backoff(++failures)) {
+        // A lost session is retried at once; failures in a row wait longer,
+        // and a session that ended early is one of them.
+        if (lasted) {
+            failures = 0;
+        } else if (!Backoff(++failures)) {
             break;
         }
     }

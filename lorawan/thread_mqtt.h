@@ -22,6 +22,11 @@ class MqttEvents {
     virtual void MqttLinkChanged(bool connected) = 0;
     virtual void MqttSessionChanged(bool connected) = 0;
     virtual void MqttMessageReceived(const MQTT_MESSAGE& message) = 0;
+    // A session after repeated early ends (SameClientIdSuspected) has lasted
+    // kShortSessionMs: the suspicion no longer holds.
+    virtual void MqttSessionLasted() {}
+    // The broker has taken a subscription (SUBACK): from now on it delivers.
+    virtual void MqttSubscribed() {}
 };
 
 // Worker status values.
@@ -33,13 +38,24 @@ inline constexpr int kMqttStatusLinkUp = 3;
 // The MQTT worker: keeps the connection to the broker alive, reconnects when
 // it breaks, runs queued jobs and hands every received message to the window.
 // A lost session is retried at once; attempts that keep failing (refused
-// CONNACK, connection refused) are spaced out, up to kMaxBackoffMs apart.
+// CONNACK, connection refused, a session that ends within kShortSessionMs)
+// are spaced out, up to kMaxBackoffMs apart.
 class TThreadMQTT : public base::Thread {
   public:
     static constexpr uint32_t kFirstBackoffMs = 250;
     static constexpr uint32_t kMaxBackoffMs = 4000;
     // Idle waits end on a packet, a job or a stop; this only bounds them.
     static constexpr int kIdleWaitMs = 1000;
+    // How long a TCP connection attempt may take.
+    static constexpr int kConnectWaitMs = 2000;
+    // A session that ends sooner after it was accepted counts as a failed
+    // attempt: two stations with one client identifier take the session
+    // from each other at once, as soon as either reconnects. Longer than the
+    // longest pause, so such sessions stay short when both pause that long.
+    static constexpr uint32_t kShortSessionMs = 5000;
+    static_assert(kShortSessionMs > kMaxBackoffMs);
+    // Early ends in a row after which the window names the likely cause.
+    static constexpr int kEarlyEndsWarning = 3;
 
     TThreadMQTT(const std::string& host, uint16_t port, MqttEvents* events,
                 base::Clock& clock = base::SystemClock(),
@@ -62,6 +78,10 @@ class TThreadMQTT : public base::Thread {
     bool IsConnected() const { return connected_.load(); }
     // Connection attempts made (TCP starts), for figures and tests.
     int Attempts() const { return attempts_.load(); }
+    // Sessions in a row that ended within kShortSessionMs.
+    int EarlyEnds() const { return early_ends_.load(); }
+    // Another client probably uses the same identifier.
+    bool SameClientIdSuspected() const { return EarlyEnds() >= kEarlyEndsWarning; }
     MQTTClient& Client() { return client_; }
 
   protected:
@@ -83,6 +103,7 @@ class TThreadMQTT : public base::Thread {
     base::WakeSignal wake_;  // raised by every queued job and by Terminate
     std::atomic<int> status_{kMqttStatusIdle};
     std::atomic<int> attempts_{0};
+    std::atomic<int> early_ends_{0};
     std::atomic<MqttEvents*> events_;
 };
 

@@ -141,6 +141,12 @@ void TFormTuQor::FormCreate() {
     mqtt_->SetUplinkSink([this](int32_t sn, int rssi, double snr) {
         return worker_ && worker_->OfferUplink(sn, rssi, snr);
     });
+    // A session that came back: a transmitter step asks the device again.
+    mqtt_->SetSessionSink([this] {
+        if (worker_) {
+            worker_->MqttSessionStarted();
+        }
+    });
     MqttButtonChanged(lorawan::kMqttImageStopped, "Начать подключение к MQTT серверу...");
     timer1_.start();
     probe_timer_.start();

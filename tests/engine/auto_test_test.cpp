@@ -456,5 +456,58 @@ TEST(AutoTestTest, UplinksOfOtherDevicesOrOutsideATestAreIgnored) {
               "failed 10 LoRa сообщения от БУС не приняты базовой станцией...");
 }
 
+// The broker was away when the device transmitted: its uplink never comes.
+// A session that starts after the request makes the step ask the device
+// again (within the same 300 s); one that started before changes nothing.
+TEST(AutoTestTest, NewMqttSessionDuringTheTransmitterWaitAsksAgain) {
+    struct Case {
+        const char* name;
+        bool before_request;  // the session came back before the request
+        int transmissions;
+        std::string step10;
+    };
+    const Case cases[] = {
+        {"session back after the request", false, 2, "passed 10 RSSI=-61,SNR=9"},
+        {"session back before the request", true, 1,
+         "failed 10 LoRa сообщения от БУС не приняты базовой станцией..."},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        int transmissions = 0;
+        uint32_t first_at = 0;
+        uint32_t second_at = 0;
+        rig.model.SetTransmitHandler([&](uint32_t sn, int rssi, double snr) {
+            if (++transmissions == 1) {
+                // Lost with the broker; the session comes back 20 s later.
+                first_at = rig.clock.Tick();
+                if (!c.before_request) {
+                    rig.clock.At(first_at + 20000, [&] { rig.thread->MqttSessionStarted(); });
+                }
+                return;
+            }
+            second_at = rig.clock.Tick();
+            rig.thread->OfferUplink(static_cast<int32_t>(sn), rssi, snr);
+        });
+        rig.events.hook = [&](const std::string& e, TBusTuThread& t) {
+            if (c.before_request && e == "action Проверка передатчика LoRa ...") {
+                t.MqttSessionStarted();
+            }
+        };
+        ASSERT_TRUE(rig.RunTest()) << c.name;
+        const Lines outcomes = rig.Outcomes();
+        ASSERT_GE(outcomes.size(), 11u) << c.name;
+        EXPECT_EQ(outcomes[10], c.step10) << c.name;
+        EXPECT_EQ(transmissions, c.transmissions) << c.name;
+        EXPECT_EQ(rig.events.Saw("debug Сессия MQTT восстановлена: повторная передача LoRa"),
+                  c.transmissions == 2)
+            << c.name;
+        if (c.transmissions == 2) {
+            // Asked again as the session came back, not at the end of the wait.
+            EXPECT_GE(base::Elapsed(first_at, second_at), 20000u) << c.name;
+            EXPECT_LT(base::Elapsed(first_at, second_at), 30000u) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine

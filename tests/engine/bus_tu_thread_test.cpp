@@ -153,13 +153,57 @@ TEST(BusTuThreadTest, TimeOutDuringAJobReconnectsAfterIt) {
     EXPECT_TRUE(rig.Connected());
 }
 
-TEST(BusTuThreadTest, PortThatCannotOpenEndsTheThread) {
+// A port that cannot be opened (an adapter pulled, another program on it)
+// is shown with its reason and tried again every kReopenWaitMs; the station
+// comes up by itself once it opens. Each reason is written to the debug list
+// once, however often it repeats.
+TEST(BusTuThreadTest, PortThatCannotOpenIsTriedAgainUntilItOpens) {
+    const std::string missing = "Порт /dev/ttyS0: Указанный порт отствует в системе";
+    const std::string busy = "Порт /dev/ttyS0: Указанный порт занят другим приложением";
     Rig rig;
     rig.port->FailOpenWith(ENOENT);
+    uint32_t failed_at = 0;
+    uint32_t opened_at = 0;
+    // On the worker's thread, at the first failure: another program holds
+    // the port from 1 s on (two attempts), from 7 s on it is free.
+    rig.events.hook = [&](const std::string& e, TBusTuThread&) {
+        if (e == "debug " + missing) {
+            failed_at = rig.clock.Tick();
+            rig.clock.At(failed_at + 1000, [&] {
+                rig.port->FailOpenWith(EBUSY);
+                rig.clock.At(failed_at + 7000, [&] { rig.port->FailOpenWith(0); });
+            });
+        }
+        if (e == "debug Порт: OK...")
+            opened_at = rig.clock.Tick();
+    };
     rig.thread->Start();
-    ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->Finished(); }));
-    EXPECT_EQ(rig.thread->state.load(), kStateOpenFailed);
-    EXPECT_EQ(rig.thread->Port().ErrorText(), "Указанный порт отствует в системе");
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("identity 7"); }));
+    EXPECT_TRUE(rig.events.Saw("panel0 " + missing));
+    EXPECT_TRUE(rig.events.Saw("panel0 " + busy));
+    EXPECT_EQ(rig.events.With("debug Порт /dev/"), (Lines{"debug " + missing, "debug " + busy}));
+    EXPECT_TRUE(rig.events.Saw("panel0 Порт: OK..."));
+    EXPECT_GE(base::Elapsed(failed_at, opened_at), 3 * TBusTuThread::kReopenWaitMs);
+    EXPECT_LT(base::Elapsed(failed_at, opened_at), 4 * TBusTuThread::kReopenWaitMs);
+    EXPECT_TRUE(rig.Connected());
+}
+
+// The wait for the next attempt ends on a terminate request.
+TEST(BusTuThreadTest, TerminateWhileWaitingToReopenThePort) {
+    Rig rig;
+    rig.port->FailOpenWith(ENOENT);
+    uint32_t failed_at = 0;
+    rig.events.hook = [&](const std::string& e, TBusTuThread& t) {
+        if (e.rfind("debug Порт /dev/ttyS0: ", 0) == 0) {
+            failed_at = rig.clock.Tick();
+            rig.clock.At(failed_at + 1000, [&t] { t.Terminate(); });
+        }
+    };
+    rig.thread->Start();
+    rig.thread->WaitFor();
+    EXPECT_EQ(rig.thread->state.load(), kStateTerminated);
+    EXPECT_LT(base::Elapsed(failed_at, rig.clock.Tick()), 1100u)
+        << "the wait ended on the request, not at its end";
 }
 
 TEST(BusTuThreadTest, BusLogOnlyWithDebugAtCreation) {

@@ -10,6 +10,7 @@
 
 #include "base/clock.h"
 #include "base/main_thread_queue.h"
+#include "config/temp_dir.h"
 #include "engine/bus_tu_thread.h"
 #include "rig.h"
 #include "support/bench_process.h"
@@ -94,6 +95,57 @@ TEST(EngineIntegrationTest, ExitDuringATestSwitchesTheDeviceOff) {
     EXPECT_TRUE(events.Saw("failed -1 ")) << "the run ends as broken off";
     const std::string after = bench.Command("state");
     EXPECT_EQ(after.rfind("ok state relay=0 red=1 green=0", 0), 0u) << after;
+}
+
+// The port goes away (the adapter pulled: the bench quits and its link
+// disappears) and comes back (a bench on the same link path): the worker
+// shows why it cannot open the port and connects again by itself.
+TEST(EngineIntegrationTest, PortRemovedAndRestoredReconnects) {
+    testing_support::TempDir dir;
+    const std::string link = dir.File("ttyKalvet");
+    auto bench = std::make_unique<testing_support::BenchProcess>(
+        std::vector<std::string>{"--link", link, "--stand", "12"});
+    ASSERT_FALSE(bench->Path().empty());
+    base::MainThreadQueue queue;
+    testing_support::Recorder events;
+    BusTuConfig config;
+    config.device = link;
+    TBusTuThread thread(config, nullptr, base::SystemClock(), &events, queue);
+    thread.Start();
+    ASSERT_TRUE(queue.DrainUntil([&] { return events.Saw("identity 12"); }, 10000));
+    ASSERT_TRUE(queue.DrainUntil([&] { return thread.state.load() == kStateConnected; }, 5000));
+
+    bench.reset();
+    // The window polls the test unit's status while the Test tab is shown.
+    const auto poll_until = [&](const std::function<bool()>& done, int ms) {
+        return queue.DrainUntil(
+            [&] {
+                if (thread.state.load() == kStateConnected) {
+                    thread.QueueTuCommand('S', 0, nullptr);
+                }
+                return done();
+            },
+            ms);
+    };
+    ASSERT_TRUE(poll_until([&] { return thread.state.load() == kStateOpenFailed; }, 10000))
+        << ::testing::PrintToString(events.Events());
+    EXPECT_TRUE(events.Saw("panel0 Порт " + link + ": Указанный порт отствует в системе"));
+    EXPECT_FALSE(thread.Finished());
+
+    events.Clear();
+    bench = std::make_unique<testing_support::BenchProcess>(
+        std::vector<std::string>{"--link", link, "--stand", "13"});
+    ASSERT_FALSE(bench->Path().empty());
+    ASSERT_TRUE(poll_until([&] { return events.Saw("identity 13"); },
+                           static_cast<int>(TBusTuThread::kReopenWaitMs) + 10000))
+        << ::testing::PrintToString(events.Events());
+    EXPECT_TRUE(events.Saw("panel0 Порт: OK..."));
+    const uint8_t on = 1;
+    thread.QueueTuCommand('L', 1, &on);
+    ASSERT_TRUE(queue.DrainUntil([&] { return events.Saw("job L ok"); }, 5000));
+    EXPECT_EQ(bench->Command("state").rfind("ok state relay=1 ", 0), 0u);
+    thread.Terminate();
+    thread.WaitFor();
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // with the wire delay of 9600 baud on.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
+
 #include "base/clock.h"
 #include "link/bus_device.h"
 #include "link/com.h"
@@ -141,6 +144,34 @@ TEST(LinkIntegrationTest, SecondOpenOfThePortIsRefused) {
     EXPECT_EQ(other.ErrorText(), "Указанный порт занят другим приложением");
     s.port.Close();
     EXPECT_TRUE(other.Open(s.bench.Path()));
+}
+
+// The bench goes away as a pulled adapter does: the handshake ends with
+// the link lost (the worker then reopens the port) instead of writing to
+// the dead port for ever.
+TEST(LinkIntegrationTest, HandshakeEndsWhenThePortIsGone) {
+    auto bench = std::make_unique<BenchProcess>(std::vector<std::string>{});
+    ASSERT_FALSE(bench->Path().empty());
+    COM port;
+    port.SetBaudIndex(6);
+    ASSERT_TRUE(port.Open(bench->Path())) << port.ErrorText();
+    RecordingHost host;
+    TestUnitLink tu{port, base::SystemClock(), host};
+    bench.reset();
+    // Only a bound for a handshake that would never end by itself.
+    std::promise<void> returned;
+    auto guard = std::async(std::launch::async, [&host, done = returned.get_future()] {
+        if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            host.terminated = true;
+        }
+    });
+    const bool connected = tu.Handshake();
+    const bool ended_by_itself = !host.terminated.load();
+    returned.set_value();
+    guard.wait();
+    EXPECT_FALSE(connected);
+    EXPECT_TRUE(ended_by_itself) << "the handshake kept writing to the dead port";
+    EXPECT_TRUE(tu.LinkLost());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "base/clock.h"
@@ -19,6 +20,7 @@
 #include "sim/uplink_publisher.h"
 #include "support/bench_process.h"
 #include "support/mosquitto_process.h"
+#include "support/uplink_relay.h"
 
 namespace lorawan {
 namespace {
@@ -28,6 +30,12 @@ class Events : public engine::BusTuEvents {
     void OnStepPassed(engine::TBusTuThread& t) override { Add("passed " + Step(t)); }
     void OnStepFailed(engine::TBusTuThread& t) override { Add("failed " + Step(t)); }
     void OnTestPassed(engine::TBusTuThread&) override { passed = true; }
+    void OnStepRunning(engine::TBusTuThread& t) override {
+        if (on_running) {
+            on_running(t.step_index);
+        }
+    }
+    std::function<void(int step)> on_running;  // main thread, the worker waits
     std::vector<std::string> outcomes;
     std::atomic<bool> passed{false};
     std::atomic<bool> failed{false};
@@ -127,6 +135,71 @@ TEST(EndToEndTest, UplinkThroughTheBrokerPassesTheTransmitterStep) {
     EXPECT_EQ(events.outcomes[10], "passed 10 RSSI=-61,SNR=9");
     EXPECT_GT(handed, taken) << "other devices' uplinks were handed on and refused";
     EXPECT_GE(taken, 1);
+    thread.Terminate();
+    thread.WaitFor();
+    controller.StopMqtt();
+}
+
+// The broker goes away just before the device transmits and comes back a
+// few seconds later: the bench's network server reconnects first, so the
+// uplink is published before the station subscribes again and is lost. The
+// new session makes the test worker ask the device again; the step passes.
+TEST(EndToEndTest, BrokerAwayWhenTheDeviceTransmitsStillPasses) {
+    testing_support::MosquittoProcess broker(
+        {{"station", "station-secret"}, {"network", "server-secret"}});
+    ASSERT_TRUE(broker.Ok());
+    const std::string port = std::to_string(broker.Port());
+    testing_support::BenchProcess bench({"--operator", "--mqtt-host", "127.0.0.1", "--mqtt-port",
+                                         port, "--mqtt-user", "network", "--mqtt-password",
+                                         "server-secret"});
+    ASSERT_FALSE(bench.Path().empty());
+    // The device's transmissions, from the bench's "tx" lines.
+    std::atomic<int> transmissions{0};
+    testing_support::UplinkRelay relay(bench, [&](int32_t, int, double) { ++transmissions; });
+
+    testing_support::TempDir dir;
+    config::TFastIniFile ini(dir.File("Kalvet.ini"));
+    ini.WriteString("SETUP", "Server", "127.0.0.1");
+    ini.WriteString("SETUP", "Port", port);
+    ini.WriteString("SETUP", "Login", "station");
+    ini.WriteString("SETUP", "PasswordMQTT", "station-secret");
+    base::MainThreadQueue queue;
+
+    Events events;
+    engine::BusTuConfig config;
+    config.device = bench.Path();
+    engine::TBusTuThread thread(config, nullptr, base::SystemClock(), &events, queue);
+    thread.serial_numbers = [] { return std::make_unique<Server>(); };
+    MqttController controller(ini, dir.Path() + "/", nullptr, base::SystemClock(), queue);
+    controller.SetUplinkSink(
+        [&](int32_t sn, int rssi, double snr) { return thread.OfferUplink(sn, rssi, snr); });
+    controller.SetSessionSink([&] { thread.MqttSessionStarted(); });
+    controller.FirstShow();
+    ASSERT_TRUE(
+        queue.DrainUntil([&] { return controller.ButtonImage() == kMqttImageSession; }, 10000));
+    // Stopped while the worker waits in the step's first notification: the
+    // device transmits into a broker that is gone.
+    events.on_running = [&](int step) {
+        if (step == 10) {
+            broker.Stop();
+        }
+    };
+
+    thread.Start();
+    ASSERT_TRUE(
+        queue.DrainUntil([&] { return thread.state.load() >= engine::kStateConnected; }, 10000));
+    thread.RequestTest();
+    ASSERT_TRUE(queue.DrainUntil([&] { return transmissions.load() >= 1; }, 60000));
+    // Long enough for the station's reconnect pause to grow past the bench's.
+    queue.DrainUntil([] { return false; }, 2500);
+    ASSERT_TRUE(broker.Start());
+    const bool ended = queue.DrainUntil([&] { return events.passed || events.failed; }, 60000);
+    ASSERT_TRUE(ended) << "no verdict within 60 s of the broker's return; transmissions "
+                       << transmissions.load() << ", MQTT " << controller.ButtonImage() << " "
+                       << controller.StatusPanel2();
+    ASSERT_TRUE(events.passed) << ::testing::PrintToString(events.outcomes);
+    EXPECT_EQ(events.outcomes.at(10), "passed 10 RSSI=-61,SNR=9");
+    EXPECT_GE(transmissions.load(), 2) << "asked again once the session was back";
     thread.Terminate();
     thread.WaitFor();
     controller.StopMqtt();

@@ -23,6 +23,7 @@ struct Station {
     base::MainThreadQueue queue;  // this thread is the main thread
     std::unique_ptr<MqttController> controller;
     std::vector<std::string> handed;
+    int subscribed = 0;  // session notices to the test worker
 
     Station(uint16_t port, const std::string& password) {
         ini.WriteString("SETUP", "Server", "127.0.0.1");
@@ -37,6 +38,7 @@ struct Station {
                              std::to_string(static_cast<int>(snr * 10)));
             return true;
         });
+        controller->SetSessionSink([this] { ++subscribed; });
     }
     ~Station() { controller->StopMqtt(); }
 
@@ -78,6 +80,8 @@ TEST(MosquittoTest, SessionSubscriptionAndUplinks) {
     EXPECT_EQ(s.controller->SubscriptionTopic(), "application/5/device/+/rx");
     EXPECT_EQ(s.controller->ButtonHint(), "Отключиться от LoraWan сервера ...");
     EXPECT_EQ(s.controller->StatusPanel2(), "MQTT: подключён");
+    // The test worker hears of the session once the broker took the subscription.
+    EXPECT_TRUE(s.queue.DrainUntil([&] { return s.subscribed == 1; }, 5000));
 
     sim::UplinkPublisher network(Network(broker.Port()));
     ASSERT_TRUE(s.Deliver(network, 4711));
@@ -92,7 +96,9 @@ TEST(MosquittoTest, SessionSubscriptionAndUplinks) {
     ASSERT_TRUE(s.WaitImage(kMqttImageSession, 20000));
     // The panel follows the session back instead of keeping the old text.
     EXPECT_EQ(s.controller->StatusPanel2(), "MQTT: подключён");
+    EXPECT_TRUE(s.queue.DrainUntil([&] { return s.subscribed == 2; }, 5000));
     ASSERT_TRUE(s.Deliver(network, 4712));
+    EXPECT_EQ(s.subscribed, 2);
     EXPECT_EQ(s.handed.back(), "4712 -61 95");
 }
 
@@ -111,6 +117,54 @@ TEST(MosquittoTest, WrongPasswordRetriesAtABoundedRate) {
     s.controller->StopMqtt();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
     EXPECT_EQ(s.controller->ButtonImage(), kMqttImageStopped);
+}
+
+// Two stations with one client identifier (a copied Kalvet.ini): the broker
+// hands the session to whichever connects last, so each one's session ends
+// as soon as the other reconnects. Early ends count as failed attempts and
+// the pauses grow, and the status bar names the likely cause.
+TEST(MosquittoTest, TwoStationsWithOneClientIdBackOffAndSaySo) {
+    MosquittoProcess broker = Broker();
+    ASSERT_TRUE(broker.Ok());
+    testing_support::TempDir dir;
+    config::TFastIniFile ini{dir.File("Kalvet.ini")};
+    ini.WriteString("SETUP", "Server", "127.0.0.1");
+    ini.WriteString("SETUP", "Port", std::to_string(broker.Port()));
+    ini.WriteString("SETUP", "Login", "station");
+    ini.WriteString("SETUP", "PasswordMQTT", "station-secret");
+    ini.WriteString("SETUP", "ClientID", "Client_1700000000");
+    base::MainThreadQueue queue;
+    MqttController a(ini, dir.Path() + "/", nullptr, base::SystemClock(), queue);
+    MqttController b(ini, dir.Path() + "/", nullptr, base::SystemClock(), queue);
+    a.StartMqtt();
+    b.StartMqtt();
+    const auto warned = [&] {
+        return a.StatusPanel2() == kMqttPanelSameClientId ||
+               b.StatusPanel2() == kMqttPanelSameClientId;
+    };
+    ASSERT_TRUE(queue.DrainUntil(warned, 30000))
+        << a.StatusPanel2() << " / " << b.StatusPanel2() << "; attempts "
+        << a.Worker()->Attempts() + b.Worker()->Attempts();
+    const auto start = std::chrono::steady_clock::now();
+    const int before = a.Worker()->Attempts() + b.Worker()->Attempts();
+    queue.DrainUntil([] { return false; }, 4000);
+    const int attempts = a.Worker()->Attempts() + b.Worker()->Attempts() - before;
+    const auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Once the pauses have grown: about one attempt per station every 4 s.
+    EXPECT_LE(attempts, static_cast<int>(seconds * 2) + 2)
+        << "a few attempts a second at most, not hundreds";
+    EXPECT_GE(a.Worker()->EarlyEnds() + b.Worker()->EarlyEnds(), TThreadMQTT::kEarlyEndsWarning);
+    a.StopMqtt();
+    // Alone with the identifier, the other station's session holds and the
+    // text goes back to the plain one.
+    EXPECT_TRUE(queue.DrainUntil(
+        [&] {
+            return b.StatusPanel2() == kMqttPanelSession && b.Worker()->EarlyEnds() == 0 &&
+                   b.ButtonImage() == kMqttImageSession;
+        },
+        static_cast<int>(2 * TThreadMQTT::kShortSessionMs) + 5000))
+        << b.StatusPanel2();
 }
 
 }  // namespace

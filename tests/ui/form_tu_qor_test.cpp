@@ -110,6 +110,8 @@ void FormTuQorTest::DebugListLimitAndStop() {
         w.show();
         QTRY_COMPARE_WITH_TIMEOUT(w.Worker()->state.load(), int(engine::kStateOpenFailed), 5000);
         QVERIFY(!Find<QPushButton>(w, "ButtonStartTest")->isEnabled());
+        // The reason stays in view while the worker tries the port again.
+        QCOMPARE(Panel(w, 0), QString("Порт /dev/kalvet-none: Указанный порт отствует в системе"));
         auto* list = Find<QListWidget>(w, "ListBoxDebug");
         list->clear();
         for (int k = 1; k <= 501; ++k) {

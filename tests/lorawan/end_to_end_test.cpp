@@ -58,6 +58,14 @@ class Server : public engine::SerialNumberRequest {
     std::string ErrorText() const override { return ""; }
 };
 
+// The station's account on the test broker.
+void WriteStationBroker(config::TFastIniFile& ini, const std::string& port) {
+    ini.WriteString("SETUP", "Server", "127.0.0.1");
+    ini.WriteString("SETUP", "Port", port);
+    ini.WriteString("SETUP", "Login", "station");
+    ini.WriteString("SETUP", "PasswordMQTT", "station-secret");
+}
+
 TEST(EndToEndTest, UplinkThroughTheBrokerPassesTheTransmitterStep) {
     testing_support::MosquittoProcess broker(
         {{"station", "station-secret"}, {"network", "server-secret"}, {"noise", "noise-secret"}});
@@ -70,10 +78,7 @@ TEST(EndToEndTest, UplinkThroughTheBrokerPassesTheTransmitterStep) {
 
     testing_support::TempDir dir;
     config::TFastIniFile ini(dir.File("Kalvet.ini"));
-    ini.WriteString("SETUP", "Server", "127.0.0.1");
-    ini.WriteString("SETUP", "Port", port);
-    ini.WriteString("SETUP", "Login", "station");
-    ini.WriteString("SETUP", "PasswordMQTT", "station-secret");
+    WriteStationBroker(ini, port);
     base::MainThreadQueue queue;
 
     Events events;
@@ -159,10 +164,7 @@ TEST(EndToEndTest, BrokerAwayWhenTheDeviceTransmitsStillPasses) {
 
     testing_support::TempDir dir;
     config::TFastIniFile ini(dir.File("Kalvet.ini"));
-    ini.WriteString("SETUP", "Server", "127.0.0.1");
-    ini.WriteString("SETUP", "Port", port);
-    ini.WriteString("SETUP", "Login", "station");
-    ini.WriteString("SETUP", "PasswordMQTT", "station-secret");
+    WriteStationBroker(ini, port);
     base::MainThreadQueue queue;
 
     Events events;

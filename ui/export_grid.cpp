@@ -37,18 +37,31 @@ bool WriteGridExport(const std::string& path, const std::vector<std::vector<std:
     return file.Commit();
 }
 
-void ExportGrid(QWidget* owner, const QTableWidget& grid, bool csv) {
+namespace {
+
+// The export dialog; "" when cancelled.
+QString AskExportPath(QWidget* owner, bool csv) {
     const QString name = AskSaveFileName(
         owner, csv ? "Экспорт данных в CSV файл" : "Экспорт данных в текстовый файл",
         QDir::currentPath(), csv ? "Файл экспорта (*.csv)" : "Текстовый файл (*.txt)",
         QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) {
-        return;
+        return name;
     }
     QString path = name;
     const QString extension = csv ? ".csv" : ".txt";
     if (QFileInfo(path).suffix().isEmpty()) {
         path += extension;
+    }
+    return path;
+}
+
+}  // namespace
+
+void ExportGrid(QWidget* owner, const QTableWidget& grid, bool csv) {
+    const QString path = AskExportPath(owner, csv);
+    if (path.isEmpty()) {
+        return;
     }
     std::vector<std::vector<std::string>> cells;
     std::vector<std::string> header;
@@ -62,6 +75,26 @@ void ExportGrid(QWidget* owner, const QTableWidget& grid, bool csv) {
         for (int c = 0; c < grid.columnCount(); ++c) {
             const QTableWidgetItem* item = grid.item(r, c);
             row.push_back(item != nullptr ? item->text().toStdString() : std::string());
+        }
+        cells.push_back(row);
+    }
+    WriteGridExport(path.toStdString(), cells, csv);  // a failure is not reported
+}
+
+void ExportGrid(QWidget* owner, const QAbstractItemModel& grid, bool csv) {
+    const QString path = AskExportPath(owner, csv);
+    if (path.isEmpty()) {
+        return;
+    }
+    std::vector<std::vector<std::string>> cells(1);
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        cells[0].push_back(
+            grid.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    }
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            row.push_back(grid.index(r, c).data().toString().toStdString());
         }
         cells.push_back(row);
     }

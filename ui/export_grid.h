@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemModel;
 class QPainter;
 class QTableWidget;
 class QWidget;
@@ -20,6 +21,8 @@ bool WriteGridExport(const std::string& path, const std::vector<std::vector<std:
 // Asks for a file name and exports every cell of the grid (header row
 // included); cancelling leaves everything as it was.
 void ExportGrid(QWidget* owner, const QTableWidget& grid, bool csv);
+// The same for a grid shown from a model: its horizontal header, then its cells.
+void ExportGrid(QWidget* owner, const QAbstractItemModel& grid, bool csv);
 
 // One line per pixel row from the rectangle's top to its bottom; the first in
 // colour, each next one 3 darker in red, green and blue (not below 0).

@@ -132,6 +132,7 @@ void TFormTuQor::FormCreate() {
     ui_->Splitter1->setStretchFactor(1, 0);  // the debug panel keeps its width
     RestartBusThread();
     ui_->TabSheetSched->ClearStatus();
+    ui_->TabSheetSched->RestoreSettings(ini);  // the group-operations check
     const bool manual = ReadSetting(ini, k::Manul);
     ui_->mTabSheetManul->setChecked(manual);
     ui_->PageControl1->setTabVisible(ui_->PageControl1->indexOf(ui_->TabSheetManul), manual);

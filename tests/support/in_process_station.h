@@ -59,6 +59,9 @@ class InProcessStation {
                    w->step_index == step && !w->abort.load() && !w->Terminated();
         });
     }
+    // The worker's sleeps wait in real time while held() says so.
+    void HoldWhile(std::function<bool()> held) { clock_.HoldWhile(std::move(held)); }
+    engine::TBusTuThread* Worker() { return worker_.load(); }
     // Workers the window has started.
     int Starts() const { return starts_.load(); }
 

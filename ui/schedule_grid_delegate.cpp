@@ -1,0 +1,21 @@
+#include "ui/schedule_grid_delegate.h"
+
+#include <QPainter>
+
+#include "ui/export_grid.h"
+#include "ui/skins.h"
+
+namespace ui {
+
+void ScheduleGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    const bool selected = (option.state & QStyle::State_Selected) != 0 && index.column() > 0;
+    DrawGradient(*painter, option.rect, SkinColor(selected ? 8 : 0));
+    painter->save();
+    painter->setPen(SkinColor(selected ? 9 : 7));
+    painter->setFont(option.font);
+    painter->drawText(option.rect, Qt::AlignCenter, index.data().toString());
+    painter->restore();
+}
+
+}  // namespace ui

@@ -51,7 +51,8 @@ ls "$ROOT"/usr/share/kalvet/Skins/*.qss >/dev/null 2>&1 || fail "no example skin
 if [[ -e $ROOT/var ]]; then
     fail "files under /var: $(cd "$ROOT" && find var)"
 fi
-dpkg-deb -c "$DEB" | grep -q ' \./var/' && fail "the package lists /var"
+# (grep reads to the end: an early exit would break the pipe under pipefail.)
+dpkg-deb -c "$DEB" | grep ' \./var/' >/dev/null && fail "the package lists /var"
 dpkg-deb -I "$DEB" postinst >"$WORK/postinst" || fail "no postinst"
 grep -q 'chmod 2775 /var/lib/Kalvet' "$WORK/postinst" || fail "postinst does not share the data folder"
 
@@ -72,10 +73,10 @@ check_depends() {
     local needed_pkgs=()
     while read -r soname; do
         local path pkg
-        path=$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64/ {print $NF; exit}')
+        path=$(ldconfig -p | awk -v s="$soname" '$1 == s && /x86-64/ && !found {print $NF; found = 1}')
         [[ -n $path ]] || { fail "$soname not found"; continue; }
         # dpkg knows a library by one of its paths (/lib or /usr/lib, the link or the file).
-        pkg=$( (dpkg -S "$(readlink -f "$path")" || dpkg -S "$path") 2>/dev/null | head -n1 | cut -d: -f1 || true)
+        pkg=$( (dpkg -S "$(readlink -f "$path")" || dpkg -S "$path") 2>/dev/null | sed -n '1s/:.*//p' || true)
         [[ -n $pkg ]] || { fail "no package holds $soname"; continue; }
         needed_pkgs+=("$pkg")
         grep -qxF "$pkg" <<<"$names" || fail "$(basename "$deb"): $soname ($pkg) not in Depends: $depends"

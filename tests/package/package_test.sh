@@ -61,6 +61,9 @@ version_line=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/usr/bin/kalvet" --versio
     fail "kalvet --version failed"
 [[ $version_line == "Kalvet $VERSION" ]] || fail "--version said '$version_line', not 'Kalvet $VERSION'"
 [[ $(dpkg-deb -f "$DEB" Version) == "$VERSION" ]] || fail "package version $(dpkg-deb -f "$DEB" Version)"
+# "О программе" reads the stamp in the executable (GetFileVersion); stripping keeps it.
+stamp=$(LC_ALL=C grep -aoE 'KALVET-FILE-VERSION:[0-9.]+;' "$ROOT/usr/bin/kalvet" | sort -u)
+[[ $stamp == "KALVET-FILE-VERSION:$VERSION;" ]] || fail "version stamp in the executable: '$stamp'"
 
 # Every library the binary links (NEEDED) is a dependency on the package
 # that holds it, and there is no other: the list came from the binary.

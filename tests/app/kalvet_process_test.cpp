@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <thread>
 
 #include "support/bench_process.h"
@@ -115,6 +116,11 @@ struct StopCase {
     bool during_run;
     int signal;
 };
+
+// The case's name in CTest's list instead of its bytes.
+void PrintTo(const StopCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StopBySignal : public ::testing::TestWithParam<StopCase> {};
 

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace sim {
 namespace {
@@ -84,6 +86,20 @@ void BenchHttpServer::SetInstallerSize(size_t bytes) {
     for (size_t k = 0; k < bytes; k += 4096) {
         installer_[k] = static_cast<char>(k / 4096);
     }
+}
+
+bool BenchHttpServer::LoadInstaller(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || bytes.empty()) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    installer_ = std::move(bytes);
+    return true;
 }
 
 void BenchHttpServer::Install() {

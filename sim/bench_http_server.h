@@ -49,6 +49,9 @@ class BenchHttpServer {
     // Update server content.
     void SetHistory(const std::string& text);
     void SetInstallerSize(size_t bytes);
+    // Serves a real installer (the package scripts/package built) instead of
+    // filler bytes; false when the file cannot be read (nothing changes).
+    bool LoadInstaller(const std::string& path);
     void SetUpdateError(int code) { update_error_ = code; }
     // Sends the installer in 64 KiB pieces 2 ms apart (a slow line).
     void SetThrottle(bool on) { throttle_ = on; }

@@ -36,7 +36,7 @@ void Usage() {
                  "                    [--philips] [--quit-on-eof] [--list-faults]\n"
                  "                    [--mqtt-host HOST] [--mqtt-port N] [--mqtt-user USER]\n"
                  "                    [--mqtt-password PASSWORD] [--app-id ID]\n"
-                 "                    [--http-port N]\n");
+                 "                    [--http-port N] [--installer FILE]\n");
 }
 
 }  // namespace
@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     sim::UplinkPublisher::Options mqtt;
     bool use_mqtt = false;
     int http_port = -1;
+    std::string installer;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
             mqtt.application_id = value();
         } else if (a == "--http-port") {
             http_port = std::atoi(value().c_str());
+        } else if (a == "--installer") {
+            installer = value();
         } else if (a == "--quit-on-eof") {
             quit_on_eof = true;
         } else if (a == "--list-faults") {
@@ -137,6 +140,10 @@ int main(int argc, char** argv) {
 
     // The production servers: serial numbers and updates.
     sim::BenchHttpServer http;
+    if (!installer.empty() && !http.LoadInstaller(installer)) {
+        std::fprintf(stderr, "kalvet-bench: cannot read the installer %s\n", installer.c_str());
+        return 2;
+    }
     if (http_port >= 0) {
         if (!http.Start(static_cast<uint16_t>(http_port))) {
             std::fprintf(stderr, "kalvet-bench: cannot listen on port %d\n", http_port);

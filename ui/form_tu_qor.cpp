@@ -191,7 +191,7 @@ void TFormTuQor::FormShow() {
 void TFormTuQor::closeEvent(QCloseEvent* event) {
     // Leaving in the middle of a run breaks it off (the device is switched
     // off on the way out): ask first.
-    if (!closed_ && worker_ && worker_->state.load() == engine::kStateTesting &&
+    if (!closed_ && !close_unasked_ && worker_ && worker_->state.load() == engine::kStateTesting &&
         !AskYesNo(this, "Идёт тестирование.\nПрервать тестирование и закрыть программу?",
                   "Внимание")) {
         event->ignore();
@@ -199,6 +199,11 @@ void TFormTuQor::closeEvent(QCloseEvent* event) {
     }
     FormClose();
     event->accept();
+}
+
+bool TFormTuQor::CloseUnasked() {
+    close_unasked_ = true;
+    return close();
 }
 
 void TFormTuQor::FormClose() {

@@ -42,6 +42,10 @@ class TFormTuQor : public QMainWindow,
     bool CheckSetupPassword();
     void StartMqtt();
     void StopMqtt();
+    // Closes through the normal close handler without the question about a
+    // running test (a termination signal: nobody is there to answer); a run
+    // in progress ends broken off. False when the close did not happen.
+    bool CloseUnasked();
 
     // TabHost.
     engine::TBusTuThread* Worker() override { return worker_.get(); }
@@ -111,6 +115,7 @@ class TFormTuQor : public QMainWindow,
     bool debug_flag_ = false;  // the Debug setting as the worker gets it
     bool shown_ = false;
     bool closed_ = false;
+    bool close_unasked_ = false;
     QTimer probe_timer_;
     int sernum_reachable_ = -1;
     int debug_width_ = 150;       // the last probe: 1 yes, 0 no, -1 not known yet

@@ -62,8 +62,18 @@ QPalette Classic() {
 }  // namespace
 
 void SetSkinFolder(const QString& skin_dir) {
-    const QString beside = QCoreApplication::applicationDirPath() + "/Skins";
-    g_folder = QFileInfo(beside).isDir() ? beside : skin_dir;
+    const QString exe_dir = QCoreApplication::applicationDirPath();
+    const QString beside = exe_dir + "/Skins";
+    // The package puts the skins into <prefix>/share/kalvet/Skins beside
+    // <prefix>/bin; a folder the technician set (SkinDir) comes first.
+    const QString installed = QDir::cleanPath(exe_dir + "/../share/kalvet/Skins");
+    if (QFileInfo(beside).isDir()) {
+        g_folder = beside;
+    } else if (!skin_dir.isEmpty()) {
+        g_folder = skin_dir;
+    } else {
+        g_folder = QFileInfo(installed).isDir() ? installed : QString();
+    }
 }
 
 QString SkinFolder() {

@@ -7,8 +7,9 @@
 namespace ui {
 
 // Where extra skins are looked for: "Skins" beside the executable when it
-// exists, else the given folder (the SkinDir setting). Each "<name>.qss"
-// file there is a skin (a Qt style sheet over the default palette).
+// exists, else the given folder (the SkinDir setting) when set, else the
+// installed "../share/kalvet/Skins" beside the executable's folder. Each
+// "<name>.qss" file there is a skin (a Qt style sheet over the default palette).
 void SetSkinFolder(const QString& skin_dir);
 QString SkinFolder();
 

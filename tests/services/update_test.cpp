@@ -110,6 +110,27 @@ TEST(UpdateDownloadTest, HistoryAndInstaller) {
     EXPECT_EQ(no_history.code, 404);
 }
 
+// The demo's bench serves the package scripts/package built, byte for byte.
+TEST(UpdateDownloadTest, BenchServesARealInstallerFile) {
+    testing_support::TempDir dir;
+    std::string package(300000, '\0');
+    for (size_t k = 0; k < package.size(); ++k) {
+        package[k] = static_cast<char>((k * 7919) >> 5);
+    }
+    testing_support::WriteBytes(dir.File("kalvet_9.8.7.6_amd64.deb"), package);
+    sim::BenchHttpServer server;
+    EXPECT_FALSE(server.LoadInstaller(dir.File("missing.deb")));
+    ASSERT_TRUE(server.LoadInstaller(dir.File("kalvet_9.8.7.6_amd64.deb")));
+    ASSERT_TRUE(server.Start());
+    const std::string folder = dir.Path() + "/Update/";
+    InstallerDownload d;
+    d.Start("http://" + server.Host() + "/update/kalvet/" + sim::BenchHttpServer::kInstallerName,
+            folder, kInstallerName);
+    d.Join();
+    ASSERT_EQ(d.Result(), InstallerDownload::Outcome::Done);
+    EXPECT_EQ(testing_support::ReadBytes(folder + kInstallerName), package);
+}
+
 TEST(UpdateDownloadTest, CancelLeavesNoPartialInstaller) {
     sim::BenchHttpServer server;
     ASSERT_TRUE(server.Start());

@@ -111,6 +111,19 @@ TEST(KalvetProcess, SecondProgramOnTheDataFolderSaysSoAndTheFirstKeepsWorking) {
     EXPECT_TRUE(EndedCleanly(first)) << first.Stderr();
 }
 
+TEST(KalvetProcess, UnusableDataFolderStopsWithItsReason) {
+    testing_support::TempDir dir;
+    testing_support::WriteBytes(dir.File("a-file"), "x");
+    // KALVET_DATA_DIR names a file: no other folder is taken instead.
+    KalvetProcess kalvet(KALVET_PATH, dir.File("a-file"));
+    const std::optional<int> status = kalvet.WaitExit(30000);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    EXPECT_NE(kalvet.Stderr().find("KALVET_DATA_DIR=" + dir.File("a-file") + " недоступна"),
+              std::string::npos)
+        << kalvet.Stderr();
+}
+
 struct StopCase {
     const char* name;
     bool during_run;

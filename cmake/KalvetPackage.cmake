@@ -33,6 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
 set(CPACK_DEBIAN_KALVET_PACKAGE_NAME kalvet)
 set(CPACK_DEBIAN_KALVET_PACKAGE_SECTION electronics)
+# Not a library the binary links, so shlibdeps cannot see it: the labels'
+# "Arial" resolves to a metric-compatible face only with these fonts.
+set(CPACK_DEBIAN_KALVET_PACKAGE_RECOMMENDS "fonts-liberation")
 set(CPACK_COMPONENT_KALVET_DESCRIPTION
     "Production-line test station for the BUS street-light controller\n\
 Drives the BUS test unit over a serial line, runs the thirteen-step test,\n\

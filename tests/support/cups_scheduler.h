@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
@@ -107,9 +109,16 @@ class CupsScheduler {
         const passwd* pw = ::getpwuid(::getuid());
         return QString::fromLocal8Bit(pw != nullptr ? pw->pw_dir : "/root") + "/PDF";
     }
+    // Each PDF as its name, modification time and size: job numbers start
+    // again with every scheduler, so a new PDF may reuse the name of one a
+    // failed run left behind.
     static QSet<QString> Pdfs() {
-        const QStringList names = QDir(PdfFolder()).entryList({"*.pdf"}, QDir::Files);
-        return QSet<QString>(names.begin(), names.end());
+        QSet<QString> out;
+        for (const QFileInfo& f : QDir(PdfFolder()).entryInfoList({"*.pdf"}, QDir::Files)) {
+            out.insert(f.fileName() + '\t' + QString::number(f.lastModified().toMSecsSinceEpoch()) +
+                       '\t' + QString::number(f.size()));
+        }
+        return out;
     }
 
     // Waits until no job is left in any queue and count PDFs appeared beside
@@ -121,9 +130,9 @@ class CupsScheduler {
         QStringList made;
         do {
             made.clear();
-            for (const QString& name : Pdfs()) {
-                if (!before.contains(name)) {
-                    made << PdfFolder() + "/" + name;
+            for (const QString& key : Pdfs()) {
+                if (!before.contains(key)) {
+                    made << PdfFolder() + "/" + key.section('\t', 0, 0);
                 }
             }
             QString jobs;

@@ -25,8 +25,7 @@ double Mm(const XmlNode& o, QStringView attribute) {
 // they leave the template exactly as it was.
 class SnapshotCommand : public QUndoCommand {
   public:
-    SnapshotCommand(LabelTemplate& label, const QString& text, QByteArray before,
-                    QByteArray after)
+    SnapshotCommand(LabelTemplate& label, const QString& text, QByteArray before, QByteArray after)
         : QUndoCommand(text), label_(label), before_(std::move(before)), after_(std::move(after)) {}
 
     void undo() override { Set(before_); }
@@ -50,8 +49,10 @@ std::unique_ptr<XmlNode> NewObject(NewObjectKind kind, const QString& name, doub
         double width_mm;
         double height_mm;
     };
-    static const Shape shapes[] = {{"TfrxMemoView", 30, 5},      {"TfrxBarCodeView", 30, 10},
-                                   {"TfrxBarcode2DView", 15, 15}, {"TfrxLineView", 20, 0},
+    static const Shape shapes[] = {{"TfrxMemoView", 30, 5},
+                                   {"TfrxBarCodeView", 30, 10},
+                                   {"TfrxBarcode2DView", 15, 15},
+                                   {"TfrxLineView", 20, 0},
                                    {"TfrxShapeView", 20, 10}};
     const Shape& s = shapes[int(kind)];
     auto o = XmlNode::Element(s.element);
@@ -165,7 +166,7 @@ QRectF LabelEditor::ShownRectMm(const QString& name) const {
         return r;
     }
     const QString type = o->Attr(u"BarType");
-    const BarKind kind = type == "bcCodeEAN13"       ? BarKind::Ean13
+    const BarKind kind = type == "bcCodeEAN13"         ? BarKind::Ean13
                          : type.startsWith("bcCode39") ? BarKind::Code39
                                                        : BarKind::Code128;
     BarcodeShape shape;

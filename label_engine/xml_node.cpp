@@ -63,7 +63,8 @@ bool XmlNode::Remove(const XmlNode* node) {
         if (children_[i].get() == node) {
             const bool blank_after = i + 1 < children_.size() && !children_[i + 1]->IsElement() &&
                                      children_[i + 1]->name_.trimmed().isEmpty();
-            children_.erase(children_.begin() + long(i), children_.begin() + long(i) + 1 + blank_after);
+            children_.erase(children_.begin() + long(i),
+                            children_.begin() + long(i) + 1 + blank_after);
             return true;
         }
         if (children_[i]->Remove(node)) {

@@ -69,8 +69,9 @@ void LabelCanvas::paintEvent(QPaintEvent*) {
         shown.SetBarcodeTexts(serial_, series_);
         label_engine::LabelRenderer(shown, values_).Render(p, paper);
     } else {
-        label_engine::LabelRenderer(t, [](const QString& name) { return "[" + name + "]"; })
-            .Render(p, paper);
+        label_engine::LabelRenderer(t, [](const QString& name) {
+            return "[" + name + "]";
+        }).Render(p, paper);
     }
     p.setPen(QPen(QColor(0, 120, 215), 1, Qt::DashLine));
     p.setBrush(Qt::NoBrush);

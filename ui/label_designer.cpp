@@ -6,6 +6,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -40,8 +41,10 @@ struct BarKind {
     const char* type;
 };
 const BarKind kBarKinds[] = {
-    {"TfrxBarCodeView", "Code 39", "bcCode39"},     {"TfrxBarCodeView", "Code 128", "bcCode128"},
-    {"TfrxBarCodeView", "EAN-13", "bcCodeEAN13"},   {"TfrxBarcode2DView", "QR", "bcCodeQR"},
+    {"TfrxBarCodeView", "Code 39", "bcCode39"},
+    {"TfrxBarCodeView", "Code 128", "bcCode128"},
+    {"TfrxBarCodeView", "EAN-13", "bcCodeEAN13"},
+    {"TfrxBarcode2DView", "QR", "bcCodeQR"},
     {"TfrxBarcode2DView", "DataMatrix", "bcCodeDataMatrix"},
 };
 
@@ -131,9 +134,8 @@ void LabelDesigner::BuildToolBar() {
     show_values->setObjectName("ShowValues");
     show_values->setToolTip("Показать этикетку с серийным номером и серией вместо имён переменных");
     tools_->addWidget(show_values);
-    connect(show_values, &QCheckBox::toggled, this, [this](bool on) {
-        canvas_->SetValues(on ? values_ : nullptr, serial_, series_);
-    });
+    connect(show_values, &QCheckBox::toggled, this,
+            [this](bool on) { canvas_->SetValues(on ? values_ : nullptr, serial_, series_); });
 }
 
 void LabelDesigner::BuildProperties(QWidget* panel) {
@@ -158,7 +160,8 @@ void LabelDesigner::BuildProperties(QWidget* panel) {
     form->addRow("Высота", height_);
     text_ = new QLineEdit(panel);
     text_->setObjectName("PropertyText");
-    text_->setToolTip("Переменные пишутся в скобках: [SERNUM], [NSER], [PO], [YEAR], [MONTH], [DATE]");
+    text_->setToolTip(
+        "Переменные пишутся в скобках: [SERNUM], [NSER], [PO], [YEAR], [MONTH], [DATE]");
     form->addRow("Текст", text_);
     kind_ = new QComboBox(panel);
     kind_->setObjectName("PropertyKind");
@@ -271,6 +274,21 @@ bool LabelDesigner::Save() {
         return false;
     }
     return true;
+}
+
+void LabelDesigner::keyPressEvent(QKeyEvent* event) {
+    // The tool bar's shortcuts take these keys while the window is active;
+    // keys passed on by the page (or sent while it is not active) get the same.
+    if (event->matches(QKeySequence::Undo)) {
+        editor_->Stack().undo();
+    } else if (event->matches(QKeySequence::Redo) ||
+               event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) {
+        editor_->Stack().redo();
+    } else if (event->matches(QKeySequence::Save)) {
+        Save();
+    } else {
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void LabelDesigner::reject() {

@@ -26,8 +26,8 @@ class LabelDesigner : public QDialog {
     Q_OBJECT
   public:
     // serial and series are the sample values of "Значения".
-    LabelDesigner(QWidget* owner, const QString& path, const QString& serial,
-                  const QString& series, label_engine::VariableValues values);
+    LabelDesigner(QWidget* owner, const QString& path, const QString& serial, const QString& series,
+                  label_engine::VariableValues values);
     ~LabelDesigner() override;
 
     bool Loaded() const { return loaded_; }
@@ -37,6 +37,9 @@ class LabelDesigner : public QDialog {
 
   public slots:
     void reject() override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void BuildToolBar();

@@ -130,14 +130,15 @@ TEST(LabelEditor, EditedSavedAndLoadedRendersTheSame) {
     LabelTemplate loaded;
     ASSERT_EQ(loaded.Load(path), LabelTemplate::LoadResult::Loaded);
     EXPECT_EQ(loaded.Bytes(), e.Template().Bytes());
-    const QImage edited = testing_support::RenderLabel(e.Template(), testing_support::Values(kValues));
+    const QImage edited =
+        testing_support::RenderLabel(e.Template(), testing_support::Values(kValues));
     const QImage reloaded = testing_support::RenderLabel(loaded, testing_support::Values(kValues));
     EXPECT_EQ(edited, reloaded);
     // The renamed QR code carries the serial number like the Code 39.
     loaded.SetBarcodeTexts("00001234", "7");
     int serials = 0;
-    for (const auto& c :
-         testing_support::ReadBarcodes(testing_support::RenderLabel(loaded, testing_support::Values(kValues)))) {
+    for (const auto& c : testing_support::ReadBarcodes(
+             testing_support::RenderLabel(loaded, testing_support::Values(kValues)))) {
         serials += c.text == "00001234" && (c.format == "QRCode" || c.format == "Code39");
     }
     EXPECT_EQ(serials, 2);

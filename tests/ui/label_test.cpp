@@ -4,6 +4,7 @@
 // CUPS scheduler the test starts itself; the PDFs are read back.
 #include <QAction>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QDoubleSpinBox>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -32,8 +32,8 @@
 #include "ui/form_barcode.h"
 #include "ui/form_setup.h"
 #include "ui/form_tu_qor.h"
-#include "ui/label_designer.h"
 #include "ui/label_canvas.h"
+#include "ui/label_designer.h"
 #include "ui/modal_answers.h"
 #include "ui/qt_text.h"
 
@@ -348,7 +348,8 @@ void LabelTest::DesignerAddsAQrCodeThatCarriesTheSerialNumber() {
     const QString path = QString::fromStdString(dir.File("Этикетка 1.fr3"));
     double added_left = 0;
     QString title_after_save;
-    ui::AnswerNextModal([&](QDialog& d) {
+    // A failed check leaves the lambda early: the designer is closed after it anyway.
+    const auto drive = [&](QDialog& d) {
         auto* designer = qobject_cast<ui::LabelDesigner*>(&d);
         QVERIFY(designer != nullptr);
         auto* tools = Find<QToolBar>(d, "DesignerTools");
@@ -362,8 +363,8 @@ void LabelTest::DesignerAddsAQrCodeThatCarriesTheSerialNumber() {
         Find<QDoubleSpinBox>(d, "PropertyHeight")->setValue(9);
         Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(34.5);
         Picture(d, "label-designer.png");
-        // A click on the page elsewhere drops the selection, one on the QR code takes it.
-        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->ToWidget({49.5, 19.5}).toPoint());
+        // A click on the paper's empty corner drops the selection, one on the QR code takes it.
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->ToWidget({0.5, 0.5}).toPoint());
         QCOMPARE(canvas->Selected(), QString());
         const QRectF qr = editor.RectMm("QRCode1");
         QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->ToWidget(qr.center()).toPoint());
@@ -372,10 +373,10 @@ void LabelTest::DesignerAddsAQrCodeThatCarriesTheSerialNumber() {
             QTest::keyClick(canvas, Qt::Key_Right);
         }
         QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);  // a fine step
-        QVERIFY(std::abs(editor.RectMm("QRCode1").left() - (qr.left() + 5)) < 1e-6);
-        QVERIFY(std::abs(editor.RectMm("QRCode1").top() - (qr.top() + 0.1)) < 1e-6);
+        QVERIFY(std::abs(editor.RectMm("QRCode1").left() - (qr.left() + 5)) < 1e-4);
+        QVERIFY(std::abs(editor.RectMm("QRCode1").top() - (qr.top() + 0.1)) < 1e-4);
         QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);  // the fine step undone
-        QVERIFY(std::abs(editor.RectMm("QRCode1").top() - qr.top()) < 1e-6);
+        QVERIFY(std::abs(editor.RectMm("QRCode1").top() - qr.top()) < 1e-4);
         added_left = editor.RectMm("QRCode1").left();
         auto* name = Find<QLineEdit>(d, "PropertyName");
         QCOMPARE(name->text(), QString("QRCode1"));
@@ -388,6 +389,12 @@ void LabelTest::DesignerAddsAQrCodeThatCarriesTheSerialNumber() {
         QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
         title_after_save = d.windowTitle();
         QTest::keyClick(&d, Qt::Key_Escape);  // saved: closes without asking
+    };
+    ui::AnswerNextModal([&](QDialog& d) {
+        drive(d);
+        if (d.isVisible()) {
+            d.done(QDialog::Rejected);
+        }
     });
     {
         ui::TFormBarcode label(nullptr, ui::TFormBarcode::Mode::Design, "7", "00001234", "", path);

@@ -106,14 +106,19 @@ void LabelDesigner::BuildToolBar() {
         a->setObjectName(t.name);
     }
     tools_->addSeparator();
-    QAction* undo = editor_->Stack().createUndoAction(this, "Отменить");
+    // Plain titles: the stack's own actions append the command's text,
+    // which makes the tool bar jump at every edit.
+    QUndoStack* stack = &editor_->Stack();
+    QAction* undo = tools_->addAction("Отменить", stack, &QUndoStack::undo);
     undo->setObjectName("Undo");
     undo->setShortcuts({QKeySequence::Undo});
-    QAction* redo = editor_->Stack().createRedoAction(this, "Повторить");
+    undo->setEnabled(false);
+    connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    QAction* redo = tools_->addAction("Повторить", stack, &QUndoStack::redo);
     redo->setObjectName("Redo");
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
-    tools_->addAction(undo);
-    tools_->addAction(redo);
+    redo->setEnabled(false);
+    connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
     QAction* remove = tools_->addAction("Удалить", this, [this] {
         const QString name = canvas_->Selected();
         if (editor_->Remove(name)) {

@@ -58,6 +58,22 @@ XmlNode& XmlNode::Append(std::unique_ptr<XmlNode> child) {
     return *children_.back();
 }
 
+bool XmlNode::Remove(const XmlNode* node) {
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (children_[i].get() == node) {
+            const bool blank_after = i + 1 < children_.size() && !children_[i + 1]->IsElement() &&
+                                     children_[i + 1]->name_.trimmed().isEmpty();
+            children_.erase(children_.begin() + long(i),
+                            children_.begin() + long(i) + 1 + blank_after);
+            return true;
+        }
+        if (children_[i]->Remove(node)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 XmlNode* XmlNode::Child(QStringView name) const {
     for (const auto& c : children_) {
         if (c->IsElement() && c->name_ == name) {

@@ -30,6 +30,9 @@ class XmlNode {
 
     const std::vector<std::unique_ptr<XmlNode>>& Children() const { return children_; }
     XmlNode& Append(std::unique_ptr<XmlNode> child);
+    // Removes node (this one's child or below) with the blank text that
+    // follows it, so the file keeps one object per line; false if not found.
+    bool Remove(const XmlNode* node);
     // The first child element of that name, or null.
     XmlNode* Child(QStringView name) const;
     // The element (this one or below, depth first) whose Name attribute is name.

@@ -20,6 +20,7 @@
 #include "labels/label_report_list.h"
 #include "labels/label_variables.h"
 #include "ui/dialogs.h"
+#include "ui/label_designer.h"
 #include "ui/label_preview.h"
 #include "ui/modal_answers.h"
 #include "ui/qt_text.h"
@@ -158,9 +159,14 @@ void TFormBarcode::LayOutButtons() {
 }
 
 void TFormBarcode::Design() {
-    // The label designer is a later part of the program.
-    ShowInfo(this, "Редактор этикеток ещё не встроен в программу.\nШаблон: " + path_,
-             "Редактирование");
+    LabelDesigner designer(this, path_, serial_, series_,
+                           [this](const QString& name) { return Variable(name); });
+    ExecModal(designer);
+    // The preview shows what the designer saved.
+    if (label_.Load(path_) == label_engine::LabelTemplate::LoadResult::Loaded) {
+        label_.SetBarcodeTexts(serial_, series_);
+        preview_->SetRenderer(renderer_.get(), label_.PaperWidthMm(), label_.PaperHeightMm());
+    }
 }
 
 void TFormBarcode::PrintFromPreview() {

@@ -4,6 +4,7 @@
 // CUPS scheduler the test starts itself; the PDFs are read back.
 #include <QAction>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,8 @@
 #include "ui/form_barcode.h"
 #include "ui/form_setup.h"
 #include "ui/form_tu_qor.h"
+#include "ui/label_canvas.h"
+#include "ui/label_designer.h"
 #include "ui/modal_answers.h"
 #include "ui/qt_text.h"
 
@@ -44,6 +48,7 @@ class LabelTest : public QObject {
     void BarCodeItemAsksSerialAndSeries();
     void BrokenTemplateIsReportedOnceAndNeverWritten();
     void LabelWindowPreviewsPrintsAndCloses();
+    void DesignerAddsAQrCodeThatCarriesTheSerialNumber();
     void LabelTabCreatesChecksRenamesDeletesAndCopies();
     void ListIsLoadedAtStartAndSavedAtClose();
     void cleanup() {
@@ -306,8 +311,8 @@ void LabelTest::LabelWindowPreviewsPrintsAndCloses() {
         auto* print = Find<QPushButton>(label, "ButtonPrint");
         auto* design = Find<QPushButton>(label, "ButtonDesign");
         bool printed_dialog = false;
-        QString placeholder;
-        // F3 opens the designer (here: the note that it is not there yet).
+        QString designer_title;
+        // F3 opens the designer on the template.
         ui::AnswerNextModal([&](QDialog& d) {
             label.resize(600, 280);
             QCOMPARE(design->width(), label.width() / 2);
@@ -317,11 +322,12 @@ void LabelTest::LabelWindowPreviewsPrintsAndCloses() {
             QTest::keyClick(&d, Qt::Key_Escape);  // Escape closes the window
         });
         ui::AnswerNextModal([&](QDialog& d) {
-            placeholder = qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
-            d.accept();
+            QVERIFY(qobject_cast<ui::LabelDesigner*>(&d) != nullptr);
+            designer_title = d.windowTitle();
+            d.reject();  // nothing changed: closes without asking
         });
         QCOMPARE(ui::ExecModal(label), int(QDialog::Rejected));
-        QVERIFY2(placeholder.contains(QString::fromStdString(path)), qPrintable(placeholder));
+        QVERIFY2(designer_title.contains(QString::fromStdString(path)), qPrintable(designer_title));
         // "Печать": the print dialog; cancelled, nothing printed, and the window closes.
         ui::AnswerNextModal([&](QDialog&) { print->click(); });
         ui::AnswerNextModal([&](QDialog& d) {
@@ -333,6 +339,92 @@ void LabelTest::LabelWindowPreviewsPrintsAndCloses() {
         QVERIFY(!label.isVisible());
     }
     config::CloseSettings();
+}
+
+void LabelTest::DesignerAddsAQrCodeThatCarriesTheSerialNumber() {
+    testing_support::TempDir dir;
+    config::DataFolder = dir.Path() + "/";
+    config::OpenSettings("Kalvet.ini");
+    const QString path = QString::fromStdString(dir.File("Этикетка 1.fr3"));
+    double added_left = 0;
+    QString title_after_save;
+    // A failed check leaves the lambda early: the designer is closed after it anyway.
+    const auto drive = [&](QDialog& d) {
+        auto* designer = qobject_cast<ui::LabelDesigner*>(&d);
+        QVERIFY(designer != nullptr);
+        auto* tools = Find<QToolBar>(d, "DesignerTools");
+        ui::LabelCanvas* canvas = designer->Canvas();
+        label_engine::LabelEditor& editor = designer->Editor();
+        QTest::mouseClick(tools->widgetForAction(d.findChild<QAction*>("AddQrCode")),
+                          Qt::LeftButton);
+        QCOMPARE(editor.ObjectNames(), QStringList({"BarCode", "QRCode1"}));
+        // Beside the Code 39 of eight digits (34 mm from 2 mm), 9 mm square.
+        Find<QDoubleSpinBox>(d, "PropertyWidth")->setValue(9);
+        Find<QDoubleSpinBox>(d, "PropertyHeight")->setValue(9);
+        Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(34.5);
+        Picture(d, "label-designer.png");
+        // A click on the paper's empty corner drops the selection, one on the QR code takes it.
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->ToWidget({0.5, 0.5}).toPoint());
+        QCOMPARE(canvas->Selected(), QString());
+        const QRectF qr = editor.RectMm("QRCode1");
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->ToWidget(qr.center()).toPoint());
+        QCOMPARE(canvas->Selected(), QString("QRCode1"));
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(canvas, Qt::Key_Right);
+        }
+        QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);  // a fine step
+        QVERIFY(std::abs(editor.RectMm("QRCode1").left() - (qr.left() + 5)) < 1e-4);
+        QVERIFY(std::abs(editor.RectMm("QRCode1").top() - (qr.top() + 0.1)) < 1e-4);
+        QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);  // the fine step undone
+        QVERIFY(std::abs(editor.RectMm("QRCode1").top() - qr.top()) < 1e-4);
+        added_left = editor.RectMm("QRCode1").left();
+        auto* name = Find<QLineEdit>(d, "PropertyName");
+        QCOMPARE(name->text(), QString("QRCode1"));
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, "BarCode1");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(editor.ObjectNames(), QStringList({"BarCode", "BarCode1"}));
+        QVERIFY(d.windowTitle().startsWith("* "));
+        QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
+        title_after_save = d.windowTitle();
+        QTest::keyClick(&d, Qt::Key_Escape);  // saved: closes without asking
+    };
+    ui::AnswerNextModal([&](QDialog& d) {
+        drive(d);
+        if (d.isVisible()) {
+            d.done(QDialog::Rejected);
+        }
+    });
+    {
+        ui::TFormBarcode label(nullptr, ui::TFormBarcode::Mode::Design, "7", "00001234", "", path);
+        ui::ExecModal(label);  // design mode: the designer, then the window goes
+    }
+    QVERIFY2(!title_after_save.startsWith("*"), qPrintable(title_after_save));
+    label_engine::LabelTemplate saved;
+    QCOMPARE(saved.Load(path), label_engine::LabelTemplate::LoadResult::Loaded);
+    QVERIFY(saved.Find(u"BarCode1") != nullptr);
+    QCOMPARE(saved.Find(u"BarCode1")->Attr(u"BarType"), QString("bcCodeQR"));
+    QVERIFY(added_left > 39);
+    if (!no_cups_.isEmpty()) {
+        QSKIP(qPrintable(no_cups_));
+    }
+    const QSet<QString> before = testing_support::CupsScheduler::Pdfs();
+    {
+        ui::TFormBarcode label(nullptr, ui::TFormBarcode::Mode::Preview, "7", "00001234", "Label",
+                               path);
+        QVERIFY(label.PrintNow());
+    }
+    const QStringList pdfs = cups_->WaitForPdfs(before, 1);
+    QCOMPARE(pdfs.size(), 1);
+    testing_support::PdfFacts facts;
+    QVERIFY(testing_support::ReadPdf(pdfs.first(), facts));
+    QStringList codes;
+    for (const auto& c : testing_support::ReadBarcodes(facts.first_page)) {
+        codes << QString::fromStdString(c.format + " " + c.text);
+    }
+    codes.sort();
+    QCOMPARE(codes, QStringList({"Code39 00001234", "QRCode 00001234"}));
 }
 
 void LabelTest::LabelTabCreatesChecksRenamesDeletesAndCopies() {
@@ -411,7 +503,7 @@ void LabelTest::LabelTabCreatesChecksRenamesDeletesAndCopies() {
         QCOMPARE(ReadBytes(dir.File("Привезённая.fr3")),
                  ReadBytes(outside.File("Привезённая.fr3")));
 
-        // "Изменить": the designer's note, then the window closes by itself.
+        // "Изменить": the designer (closed at once), then the window closes by itself.
         list->setCurrentRow(2);
         ui::AnswerNextModal([](QDialog& d) { d.accept(); });
         Find<QPushButton>(setup, "ButtonEdit")->click();

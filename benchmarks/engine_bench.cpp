@@ -118,16 +118,7 @@ int main() {
         table[k] = static_cast<uint8_t>(k * 5 + 1);
     }
     benchmarks::PrintFiguresHeader("(c) ");
-    struct Job {
-        const char* name;
-        bool write;
-        bool groups;
-    };
-    const Job jobs[] = {{"write, single-day", true, false},
-                        {"read, single-day", false, false},
-                        {"write, eight-day", true, true},
-                        {"read, eight-day", false, true}};
-    for (const Job& j : jobs) {
+    for (const benchmarks::TransferJob& j : benchmarks::kTransferJobs) {
         thread.group_operations = j.groups;
         events.result = 0;
         counting->ResetCounts();

@@ -26,6 +26,17 @@ inline double IdealSeconds(const LinkCounts& c) {
            static_cast<double>(c.not_ready) * (0.050 - status_exchange);
 }
 
+// The four whole-table transfers every schedule benchmark measures.
+struct TransferJob {
+    const char* name;
+    bool write;
+    bool groups;
+};
+inline constexpr TransferJob kTransferJobs[] = {{"write, single-day", true, false},
+                                                {"read, single-day", false, false},
+                                                {"write, eight-day", true, true},
+                                                {"read, eight-day", false, true}};
+
 inline void PrintFiguresHeader(const char* prefix) {
     std::printf("%s%-20s %8s %8s %8s %6s %6s %7s %8s %9s\n", prefix, "transfer", "time, s",
                 "wire, s", "ideal, s", "×wire", "×ideal", "frames", "re-polls", "time-outs");

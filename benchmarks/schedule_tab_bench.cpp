@@ -81,16 +81,7 @@ int main(int argc, char** argv) {
         w.findChild<QAction*>("pmOpenCsv")->trigger();
 
         benchmarks::PrintFiguresHeader("");
-        struct Job {
-            const char* name;
-            bool write;
-            bool groups;
-        };
-        const Job jobs[] = {{"write, single-day", true, false},
-                            {"read, single-day", false, false},
-                            {"write, eight-day", true, true},
-                            {"read, eight-day", false, true}};
-        for (const Job& j : jobs) {
+        for (const benchmarks::TransferJob& j : benchmarks::kTransferJobs) {
             testing_support::WaitUntil([&] { return read->isEnabled(); }, 30000);
             if (group->isChecked() != j.groups) {
                 group->trigger();

@@ -105,17 +105,8 @@ int main(int argc, char** argv) {
         std::printf("with %d threads keeping the processor busy\n", hog_threads);
     }
     benchmarks::PrintFiguresHeader("");
-    struct Run {
-        const char* name;
-        bool write;
-        bool groups;
-    };
-    const Run runs[] = {{"write, single-day", true, false},
-                        {"read, single-day", false, false},
-                        {"write, eight-day", true, true},
-                        {"read, eight-day", false, true}};
     int failures = 0;
-    for (const Run& r : runs) {
+    for (const benchmarks::TransferJob& r : benchmarks::kTransferJobs) {
         port.ResetCounts();
         const auto start = std::chrono::steady_clock::now();
         const bool ok = transfer(r.write, r.groups);

@@ -1,6 +1,7 @@
 #include "label_engine/label_editor.h"
 
 #include <QUndoCommand>
+#include <algorithm>
 #include <cmath>
 
 #include "label_engine/zint_barcode.h"
@@ -11,14 +12,6 @@ namespace {
 
 bool IsBand(const QString& kind) {
     return kind.startsWith("Tfrx") && !kind.endsWith("View") && kind != "TfrxReportPage";
-}
-
-QString Units(double mm) {
-    return QString::number(mm * kUnitsPerMm, 'f', 5);
-}
-
-double Mm(const XmlNode& o, QStringView attribute) {
-    return o.Number(attribute, 0) / kUnitsPerMm;
 }
 
 // One change: the file before and after. Redo and undo parse those bytes, so
@@ -42,64 +35,45 @@ class SnapshotCommand : public QUndoCommand {
     QByteArray after_;
 };
 
-std::unique_ptr<XmlNode> NewObject(NewObjectKind kind, const QString& name, double left_mm,
-                                   double top_mm) {
-    struct Shape {
-        const char* element;
-        double width_mm;
-        double height_mm;
-    };
-    static const Shape shapes[] = {{"TfrxMemoView", 30, 5},
-                                   {"TfrxBarCodeView", 30, 10},
-                                   {"TfrxBarcode2DView", 15, 15},
-                                   {"TfrxLineView", 20, 0},
-                                   {"TfrxShapeView", 20, 10}};
-    const Shape& s = shapes[int(kind)];
-    auto o = XmlNode::Element(s.element);
-    o->SetAttr("Name", name);
-    o->SetAttr("Left", Units(left_mm));
-    o->SetAttr("Top", Units(top_mm));
-    o->SetAttr("Width", Units(s.width_mm));
-    o->SetAttr("Height", Units(s.height_mm));
-    switch (kind) {
-        case NewObjectKind::Text:
-            o->SetAttr("Font.Charset", "1");
-            o->SetAttr("Font.Color", "0");
-            o->SetAttr("Font.Height", "-13");
-            o->SetAttr("Font.Name", "Arial");
-            o->SetAttr("Font.Style", "0");
-            o->SetAttr("Text", "[SERNUM]");
-            break;
-        case NewObjectKind::Barcode:
-            o->SetAttr("BarType", "bcCode39");
-            o->SetAttr("Font.Height", "-12");
-            o->SetAttr("Font.Name", "Arial");
-            o->SetAttr("Rotation", "0");
-            o->SetAttr("ShowText", "True");
-            o->SetAttr("Text", "12345678");
-            o->SetAttr("WideBarRatio", "2");
-            o->SetAttr("Zoom", "1");
-            break;
-        case NewObjectKind::QrCode:
-            o->SetAttr("BarType", "bcCodeQR");
-            o->SetAttr("Rotation", "0");
-            o->SetAttr("Text", "12345678");
-            break;
-        case NewObjectKind::Line:
-            o->SetAttr("Frame.Width", "1");
-            break;
-        case NewObjectKind::Rectangle:
-            o->SetAttr("Shape", "skRectangle");
-            o->SetAttr("Frame.Width", "1");
-            break;
-    }
-    return o;
-}
-
 // An object by name; the page is no object.
 XmlNode* Object(const LabelTemplate& t, const QString& name) {
     XmlNode* o = name.isEmpty() ? nullptr : t.Find(name);
     return o == t.Page() ? nullptr : o;
+}
+
+// All the named objects, or none when one of them is unknown.
+std::vector<XmlNode*> Objects(const LabelTemplate& t, const QStringList& names) {
+    std::vector<XmlNode*> found;
+    for (const QString& name : names) {
+        XmlNode* o = Object(t, name);
+        if (o == nullptr) {
+            return {};
+        }
+        if (std::find(found.begin(), found.end(), o) == found.end()) {
+            found.push_back(o);
+        }
+    }
+    return found;
+}
+
+void Shift(XmlNode& o, double dx_mm, double dy_mm) {
+    o.SetAttr("Left", Units(Mm(o, u"Left") + dx_mm));
+    o.SetAttr("Top", Units(Mm(o, u"Top") + dy_mm));
+}
+
+// Index of the first or last element child (children.size() when none).
+size_t ElementIndex(const XmlNode& parent, bool last) {
+    const auto& c = parent.Children();
+    size_t found = c.size();
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (c[i]->IsElement()) {
+            found = i;
+            if (!last) {
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -185,9 +159,21 @@ QRectF LabelEditor::ShownRectMm(const QString& name) const {
     return r;
 }
 
+QRectF LabelEditor::AreaMm() const {
+    const double left = label_.MarginMm(u"Left");
+    const double top = label_.MarginMm(u"Top");
+    return QRectF(left, top, label_.PaperWidthMm() - left - label_.MarginMm(u"Right"),
+                  label_.PaperHeightMm() - top - label_.MarginMm(u"Bottom"));
+}
+
 QString LabelEditor::Attr(const QString& name, const QString& attribute) const {
     const XmlNode* o = Object(label_, name);
     return o ? o->Attr(attribute) : QString();
+}
+
+QString LabelEditor::Kind(const QString& name) const {
+    const XmlNode* o = Object(label_, name);
+    return o ? o->Name() : QString();
 }
 
 QString LabelEditor::UniqueName(const QString& prefix) const {
@@ -206,6 +192,9 @@ bool LabelEditor::Apply(const QString& text, const std::function<bool(LabelTempl
         label_.ParseBytes(before, error);  // a refused change may have begun
         return false;
     }
+    if (in_gesture_) {
+        return true;  // one step at the gesture's end
+    }
     const QByteArray after = label_.Bytes();
     if (after == before) {
         return true;  // nothing to undo
@@ -215,9 +204,27 @@ bool LabelEditor::Apply(const QString& text, const std::function<bool(LabelTempl
     return true;
 }
 
+void LabelEditor::BeginGesture() {
+    if (!in_gesture_) {
+        in_gesture_ = true;
+        gesture_before_ = label_.Bytes();
+    }
+}
+
+void LabelEditor::EndGesture(const QString& text) {
+    if (!in_gesture_) {
+        return;
+    }
+    in_gesture_ = false;
+    const QByteArray after = label_.Bytes();
+    if (after != gesture_before_) {
+        stack_.push(new SnapshotCommand(label_, text, std::move(gesture_before_), after));
+    }
+    gesture_before_.clear();
+}
+
 bool LabelEditor::Add(NewObjectKind kind, double left_mm, double top_mm, QString* name) {
-    static const char* prefixes[] = {"Memo", "BarCodeObj", "QRCode", "Line", "Shape"};
-    const QString new_name = UniqueName(prefixes[int(kind)]);
+    const QString new_name = UniqueName(NamePrefix(kind));
     const bool done = Apply("Добавить " + new_name, [&](LabelTemplate& t) {
         XmlNode* page = t.Page();
         if (page == nullptr) {
@@ -233,15 +240,34 @@ bool LabelEditor::Add(NewObjectKind kind, double left_mm, double top_mm, QString
     return done;
 }
 
-bool LabelEditor::Move(const QString& name, double dx_mm, double dy_mm) {
-    return Apply("Переместить " + name, [&](LabelTemplate& t) {
-        XmlNode* o = Object(t, name);
-        if (o == nullptr || name.isEmpty()) {
+bool LabelEditor::AddPicture(const QByteArray& image, double left_mm, double top_mm,
+                             QString* name) {
+    const QString new_name = UniqueName("Picture");
+    const QRectF area = AreaMm();
+    const bool done = Apply("Добавить " + new_name, [&](LabelTemplate& t) {
+        XmlNode* page = t.Page();
+        auto picture = NewPicture(image, new_name, left_mm, top_mm, area.width() - left_mm,
+                                  area.height() - top_mm);
+        if (page == nullptr || picture == nullptr) {
             return false;
         }
-        o->SetAttr("Left", Units(Mm(*o, u"Left") + dx_mm));
-        o->SetAttr("Top", Units(Mm(*o, u"Top") + dy_mm));
+        page->Append(std::move(picture));
+        page->Append(XmlNode::Text("\n"));
         return true;
+    });
+    if (done && name != nullptr) {
+        *name = new_name;
+    }
+    return done;
+}
+
+bool LabelEditor::Move(const QStringList& names, double dx_mm, double dy_mm) {
+    return Apply("Переместить", [&](LabelTemplate& t) {
+        const std::vector<XmlNode*> objects = Objects(t, names);
+        for (XmlNode* o : objects) {
+            Shift(*o, dx_mm, dy_mm);
+        }
+        return !objects.empty();
     });
 }
 
@@ -257,10 +283,27 @@ bool LabelEditor::Resize(const QString& name, double width_mm, double height_mm)
     });
 }
 
-bool LabelEditor::Remove(const QString& name) {
-    return Apply("Удалить " + name, [&](LabelTemplate& t) {
+bool LabelEditor::SetRect(const QString& name, const QRectF& mm) {
+    const QRectF now = RectMm(name);
+    return Apply("Размер " + name, [&](LabelTemplate& t) {
         XmlNode* o = Object(t, name);
-        return o != nullptr && t.Page()->Remove(o);
+        if (o == nullptr || mm.width() < 0 || mm.height() < 0) {
+            return false;
+        }
+        Shift(*o, mm.left() - now.left(), mm.top() - now.top());
+        o->SetAttr("Width", Units(mm.width()));
+        o->SetAttr("Height", Units(mm.height()));
+        return true;
+    });
+}
+
+bool LabelEditor::Remove(const QStringList& names) {
+    return Apply("Удалить", [&](LabelTemplate& t) {
+        const std::vector<XmlNode*> objects = Objects(t, names);
+        for (XmlNode* o : objects) {
+            t.Page()->Remove(o);
+        }
+        return !objects.empty();
     });
 }
 
@@ -283,6 +326,200 @@ bool LabelEditor::SetAttr(const QString& name, const QString& attribute, const Q
             return false;  // names change through Rename, which keeps them unique
         }
         o->SetAttr(attribute, value);
+        return true;
+    });
+}
+
+bool LabelEditor::BringToFront(const QStringList& names) {
+    QStringList ordered;  // drawing order kept among the moved objects
+    for (const QString& n : ObjectNames()) {
+        if (names.contains(n)) {
+            ordered << n;
+        }
+    }
+    return Apply("На передний план", [&](LabelTemplate& t) {
+        const std::vector<XmlNode*> objects = Objects(t, ordered);
+        for (XmlNode* o : objects) {
+            XmlNode* parent = t.Page()->ParentOf(o);
+            std::unique_ptr<XmlNode> taken = parent->Detach(o);
+            const size_t last = ElementIndex(*parent, true);
+            const size_t at = last == parent->Children().size() ? last : last + 1;
+            parent->Insert(at, std::move(taken));
+            parent->Insert(at, XmlNode::Text("\n"));
+        }
+        return !objects.empty();
+    });
+}
+
+bool LabelEditor::SendToBack(const QStringList& names) {
+    QStringList ordered;  // last first, so their drawing order stays
+    for (const QString& n : ObjectNames()) {
+        if (names.contains(n)) {
+            ordered.prepend(n);
+        }
+    }
+    return Apply("На задний план", [&](LabelTemplate& t) {
+        const std::vector<XmlNode*> objects = Objects(t, ordered);
+        for (XmlNode* o : objects) {
+            XmlNode* parent = t.Page()->ParentOf(o);
+            std::unique_ptr<XmlNode> taken = parent->Detach(o);
+            const size_t first = ElementIndex(*parent, false);
+            parent->Insert(first, XmlNode::Text("\n"));
+            parent->Insert(first, std::move(taken));
+        }
+        return !objects.empty();
+    });
+}
+
+bool LabelEditor::Align(const QStringList& names, AlignEdge edge) {
+    std::vector<QRectF> rects;
+    QRectF all;
+    for (const QString& n : names) {
+        rects.push_back(ShownRectMm(n));
+        all = all.isNull() ? rects.back() : all.united(rects.back());
+    }
+    const QRectF to = names.size() == 1 ? AreaMm() : all;
+    return Apply("Выровнять", [&](LabelTemplate& t) {
+        const std::vector<XmlNode*> objects = Objects(t, names);
+        if (objects.size() != rects.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const QRectF& r = rects[i];
+            double dx = 0;
+            double dy = 0;
+            switch (edge) {
+                case AlignEdge::Left:
+                    dx = to.left() - r.left();
+                    break;
+                case AlignEdge::HCenter:
+                    dx = to.center().x() - r.center().x();
+                    break;
+                case AlignEdge::Right:
+                    dx = to.right() - r.right();
+                    break;
+                case AlignEdge::Top:
+                    dy = to.top() - r.top();
+                    break;
+                case AlignEdge::VCenter:
+                    dy = to.center().y() - r.center().y();
+                    break;
+                case AlignEdge::Bottom:
+                    dy = to.bottom() - r.bottom();
+                    break;
+            }
+            Shift(*objects[i], dx, dy);
+        }
+        return true;
+    });
+}
+
+QByteArray LabelEditor::Copy(const QStringList& names) const {
+    XmlDocument fragment;
+    fragment.root = XmlNode::Element("LabelObjects");
+    fragment.root->Append(XmlNode::Text("\n"));
+    const QRectF area = AreaMm();
+    for (const QString& n : names) {
+        const XmlNode* o = Object(label_, n);
+        if (o == nullptr) {
+            continue;
+        }
+        // Placed on the page itself, wherever it was (a band, say).
+        std::unique_ptr<XmlNode> copy = o->Clone();
+        const QRectF r = RectMm(n);
+        copy->SetAttr("Left", Units(r.left() - area.left()));
+        copy->SetAttr("Top", Units(r.top() - area.top()));
+        fragment.root->Append(std::move(copy));
+        fragment.root->Append(XmlNode::Text("\n"));
+    }
+    return WriteXml(fragment);
+}
+
+bool LabelEditor::Paste(const QByteArray& bytes, double dx_mm, double dy_mm,
+                        QStringList* pasted) {
+    XmlDocument fragment;
+    QString error;
+    if (!ParseXml(bytes, fragment, error) || fragment.root->Name() != "LabelObjects") {
+        return false;
+    }
+    QStringList names;
+    const bool done = Apply("Вставить", [&](LabelTemplate& t) {
+        XmlNode* page = t.Page();
+        if (page == nullptr) {
+            return false;
+        }
+        for (const auto& child : fragment.root->Children()) {
+            if (!child->IsElement() || !child->Name().endsWith("View")) {
+                continue;
+            }
+            std::unique_ptr<XmlNode> o = child->Clone();
+            QString name = o->Attr(u"Name");
+            if (name.isEmpty() || t.Find(name) != nullptr) {
+                name = UniqueName(NamePrefix(*o));
+                o->SetAttr("Name", name);
+            }
+            Shift(*o, dx_mm, dy_mm);
+            page->Append(std::move(o));
+            page->Append(XmlNode::Text("\n"));
+            names << name;
+        }
+        return !names.isEmpty();
+    });
+    if (done && pasted != nullptr) {
+        *pasted = names;
+    }
+    return done;
+}
+
+bool LabelEditor::Duplicate(const QStringList& names, QStringList* copies) {
+    return Paste(Copy(names), 2, 2, copies);
+}
+
+bool LabelEditor::SetPage(const QString& attribute, double mm) {
+    static const QStringList known = {"PaperWidth",  "PaperHeight", "LeftMargin",
+                                      "TopMargin",   "RightMargin", "BottomMargin"};
+    return Apply("Страница", [&](LabelTemplate& t) {
+        XmlNode* page = t.Page();
+        const bool paper = attribute.startsWith("Paper");
+        if (page == nullptr || !known.contains(attribute) || !std::isfinite(mm) || mm < 0 ||
+            mm > 2000 || (paper && mm < 1)) {
+            return false;
+        }
+        page->SetAttr(attribute, QString::number(mm, 'g', 10));
+        if (paper) {
+            page->SetAttr("PaperSize", "256");  // a size of its own now
+        }
+        // Room for at least a millimetre of label between the margins.
+        return t.MarginMm(u"Left") + t.MarginMm(u"Right") + 1 <= t.PaperWidthMm() &&
+               t.MarginMm(u"Top") + t.MarginMm(u"Bottom") + 1 <= t.PaperHeightMm();
+    });
+}
+
+bool LabelEditor::Landscape() const {
+    const XmlNode* page = label_.Page();
+    return page != nullptr && page->Attr(u"Orientation") == "poLandscape";
+}
+
+bool LabelEditor::SetLandscape(bool landscape) {
+    if (landscape == Landscape()) {
+        return true;
+    }
+    return Apply("Ориентация", [&](LabelTemplate& t) {
+        XmlNode* page = t.Page();
+        if (page == nullptr) {
+            return false;
+        }
+        const QString width = page->Attr(u"PaperWidth");
+        page->SetAttr("PaperWidth", page->Attr(u"PaperHeight"));
+        page->SetAttr("PaperHeight", width);
+        page->SetAttr("Orientation", landscape ? "poLandscape" : "poPortrait");
+        return true;
+    });
+}
+
+bool LabelEditor::NewReport() {
+    return Apply("Новая этикетка", [](LabelTemplate& t) {
+        t = LabelTemplate::NewReport();
         return true;
     });
 }

@@ -3,13 +3,11 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "label_engine/label_objects.h"
+
 namespace label_engine {
 
 namespace {
-
-QString Units(double mm) {
-    return QString::number(mm * kUnitsPerMm, 'f', 5);
-}
 
 void Line(XmlNode& parent) {
     parent.Append(XmlNode::Text("\n"));
@@ -74,6 +72,21 @@ LabelTemplate LabelTemplate::BuiltIn() {
     Line(page);
     Line(*root);
     t.doc_.root = std::move(root);
+    return t;
+}
+
+LabelTemplate LabelTemplate::NewReport() {
+    LabelTemplate t = BuiltIn();
+    XmlNode* page = t.Page();
+    if (XmlNode* bar = page->Child(u"TfrxBarCodeView")) {
+        page->Remove(bar);
+    }
+    page->SetAttr("PaperWidth", "210");
+    page->SetAttr("PaperHeight", "297");
+    page->SetAttr("PaperSize", "9");  // A4
+    for (const char* margin : {"LeftMargin", "RightMargin", "TopMargin", "BottomMargin"}) {
+        page->SetAttr(margin, "10");
+    }
     return t;
 }
 

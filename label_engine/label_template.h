@@ -18,6 +18,9 @@ class LabelTemplate {
     // The built-in design: 50 x 20 mm, margins 1 mm, one Code 39 barcode
     // "BarCode", the variables NSER SERNUM PO YEAR MONTH DATE in " Стенд".
     static LabelTemplate BuiltIn();
+    // A new report made in the designer: A4 portrait, margins 10 mm, no
+    // objects, the same variables.
+    static LabelTemplate NewReport();
 
     enum class LoadResult { Loaded, Missing, Unreadable };
     // Replaces the template with the file's; on failure it stays as it was.

@@ -1,6 +1,7 @@
 #include "label_engine/xml_node.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -59,19 +60,50 @@ XmlNode& XmlNode::Append(std::unique_ptr<XmlNode> child) {
 }
 
 bool XmlNode::Remove(const XmlNode* node) {
+    XmlNode* parent = ParentOf(node);
+    return parent != nullptr && parent->Detach(node) != nullptr;
+}
+
+std::unique_ptr<XmlNode> XmlNode::Detach(const XmlNode* node) {
     for (size_t i = 0; i < children_.size(); ++i) {
         if (children_[i].get() == node) {
+            std::unique_ptr<XmlNode> taken = std::move(children_[i]);
             const bool blank_after = i + 1 < children_.size() && !children_[i + 1]->IsElement() &&
                                      children_[i + 1]->name_.trimmed().isEmpty();
             children_.erase(children_.begin() + long(i),
                             children_.begin() + long(i) + 1 + blank_after);
-            return true;
-        }
-        if (children_[i]->Remove(node)) {
-            return true;
+            return taken;
         }
     }
-    return false;
+    return nullptr;
+}
+
+void XmlNode::Insert(size_t index, std::unique_ptr<XmlNode> child) {
+    children_.insert(children_.begin() + long(std::min(index, children_.size())),
+                     std::move(child));
+}
+
+XmlNode* XmlNode::ParentOf(const XmlNode* node) {
+    for (const auto& c : children_) {
+        if (c.get() == node) {
+            return this;
+        }
+        if (XmlNode* found = c->ParentOf(node)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<XmlNode> XmlNode::Clone() const {
+    auto copy = std::make_unique<XmlNode>();
+    copy->is_text_ = is_text_;
+    copy->name_ = name_;
+    copy->attrs_ = attrs_;
+    for (const auto& c : children_) {
+        copy->children_.push_back(c->Clone());
+    }
+    return copy;
 }
 
 XmlNode* XmlNode::Child(QStringView name) const {

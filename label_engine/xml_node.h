@@ -33,6 +33,14 @@ class XmlNode {
     // Removes node (this one's child or below) with the blank text that
     // follows it, so the file keeps one object per line; false if not found.
     bool Remove(const XmlNode* node);
+    // Takes node (a child of this one) out with the blank text that follows
+    // it; null if it is no child of this one.
+    std::unique_ptr<XmlNode> Detach(const XmlNode* node);
+    void Insert(size_t index, std::unique_ptr<XmlNode> child);
+    // The element (this one or below) holding node as a child, or null.
+    XmlNode* ParentOf(const XmlNode* node);
+    // A deep copy.
+    std::unique_ptr<XmlNode> Clone() const;
     // The first child element of that name, or null.
     XmlNode* Child(QStringView name) const;
     // The element (this one or below, depth first) whose Name attribute is name.

@@ -435,8 +435,7 @@ QByteArray LabelEditor::Copy(const QStringList& names) const {
     return WriteXml(fragment);
 }
 
-bool LabelEditor::Paste(const QByteArray& bytes, double dx_mm, double dy_mm,
-                        QStringList* pasted) {
+bool LabelEditor::Paste(const QByteArray& bytes, double dx_mm, double dy_mm, QStringList* pasted) {
     XmlDocument fragment;
     QString error;
     if (!ParseXml(bytes, fragment, error) || fragment.root->Name() != "LabelObjects") {
@@ -476,8 +475,8 @@ bool LabelEditor::Duplicate(const QStringList& names, QStringList* copies) {
 }
 
 bool LabelEditor::SetPage(const QString& attribute, double mm) {
-    static const QStringList known = {"PaperWidth",  "PaperHeight", "LeftMargin",
-                                      "TopMargin",   "RightMargin", "BottomMargin"};
+    static const QStringList known = {"PaperWidth", "PaperHeight", "LeftMargin",
+                                      "TopMargin",  "RightMargin", "BottomMargin"};
     return Apply("Страница", [&](LabelTemplate& t) {
         XmlNode* page = t.Page();
         const bool paper = attribute.startsWith("Paper");

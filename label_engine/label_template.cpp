@@ -173,16 +173,26 @@ void LabelTemplate::SetBarcodeTexts(const QString& serial, const QString& series
 
 QStringList LabelTemplate::VariableNames() const {
     QStringList names;
+    for (const QString& item : VariableItems()) {
+        if (!item.startsWith(' ')) {
+            names << item;
+        }
+    }
+    return names;
+}
+
+QStringList LabelTemplate::VariableItems() const {
+    QStringList items;
     XmlNode* vars = doc_.root ? doc_.root->Child(u"Variables") : nullptr;
     if (vars != nullptr) {
         for (const auto& item : vars->Children()) {
             const QString name = item->IsElement() ? item->Attr(u"Name") : QString();
-            if (!name.isEmpty() && !name.startsWith(' ')) {
-                names << name;
+            if (!name.trimmed().isEmpty()) {
+                items << name;
             }
         }
     }
-    return names;
+    return items;
 }
 
 }  // namespace label_engine

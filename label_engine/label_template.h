@@ -45,6 +45,8 @@ class LabelTemplate {
     void SetBarcodeTexts(const QString& serial, const QString& series);
     // Names of the variables (categories, written with a leading blank, left out).
     QStringList VariableNames() const;
+    // The variables list as written: categories with their leading blank.
+    QStringList VariableItems() const;
 
   private:
     XmlDocument doc_;

@@ -1,9 +1,9 @@
 #include "label_engine/xml_node.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace label_engine {
 
@@ -79,8 +79,7 @@ std::unique_ptr<XmlNode> XmlNode::Detach(const XmlNode* node) {
 }
 
 void XmlNode::Insert(size_t index, std::unique_ptr<XmlNode> child) {
-    children_.insert(children_.begin() + long(std::min(index, children_.size())),
-                     std::move(child));
+    children_.insert(children_.begin() + long(std::min(index, children_.size())), std::move(child));
 }
 
 XmlNode* XmlNode::ParentOf(const XmlNode* node) {

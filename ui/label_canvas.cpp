@@ -1,14 +1,22 @@
 #include "ui/label_canvas.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 namespace ui {
 
 namespace {
 
-constexpr int kBorder = 16;  // grey around the paper, pixels
+constexpr int kRuler = 20;  // the rulers' breadth, pixels
+constexpr int kGap = 12;    // grey between the rulers and the paper
+constexpr int kOrigin = kRuler + kGap;
+constexpr double kHandle = 6;  // a resize handle's side, pixels
+const QColor kSelection(0, 120, 215);
 
 }  // namespace
 
@@ -17,6 +25,7 @@ LabelCanvas::LabelCanvas(label_engine::LabelEditor& editor, QWidget* parent)
     setObjectName("DesignerPage");
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
+    setMouseTracking(true);  // the cursor tells a handle from an object
 }
 
 double LabelCanvas::PixelsPerMm() const {
@@ -38,22 +47,46 @@ void LabelCanvas::SetValues(label_engine::VariableValues values, const QString& 
     update();
 }
 
-void LabelCanvas::Select(const QString& name) {
-    if (name != selected_) {
-        selected_ = name;
-        emit SelectionChanged(name);
+void LabelCanvas::SetGridShown(bool shown) {
+    grid_shown_ = shown;
+    update();
+}
+
+void LabelCanvas::SetSnap(bool snap) {
+    snap_ = snap;
+}
+
+void LabelCanvas::SelectMany(const QStringList& names) {
+    QStringList kept;
+    const QStringList objects = editor_.ObjectNames();
+    for (const QString& n : names) {
+        if (objects.contains(n) && !kept.contains(n)) {
+            kept << n;
+        }
+    }
+    if (kept != selection_) {
+        selection_ = kept;
+        emit SelectionChanged();
     }
     update();
 }
 
+void LabelCanvas::DropGone() {
+    SelectMany(selection_);
+}
+
 QPointF LabelCanvas::ToWidget(QPointF mm) const {
-    return QPointF(kBorder, kBorder) + mm * PixelsPerMm();
+    return QPointF(kOrigin, kOrigin) + mm * PixelsPerMm();
+}
+
+QPointF LabelCanvas::ToMm(QPointF widget) const {
+    return (widget - QPointF(kOrigin, kOrigin)) / PixelsPerMm();
 }
 
 QSize LabelCanvas::sizeHint() const {
     const auto& t = editor_.Template();
-    return QSize(int(t.PaperWidthMm() * PixelsPerMm()) + 2 * kBorder,
-                 int(t.PaperHeightMm() * PixelsPerMm()) + 2 * kBorder);
+    return QSize(int(t.PaperWidthMm() * PixelsPerMm()) + kOrigin + kGap,
+                 int(t.PaperHeightMm() * PixelsPerMm()) + kOrigin + kGap);
 }
 
 void LabelCanvas::paintEvent(QPaintEvent*) {
@@ -73,62 +106,310 @@ void LabelCanvas::paintEvent(QPaintEvent*) {
             return "[" + name + "]";
         }).Render(p, paper);
     }
-    p.setPen(QPen(QColor(0, 120, 215), 1, Qt::DashLine));
+    if (grid_shown_) {
+        PaintGrid(p, paper);
+    }
+    p.setPen(QPen(kSelection, 1, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
-    const QRectF area(ToWidget({t.MarginMm(u"Left"), t.MarginMm(u"Top")}),
-                      ToWidget({t.PaperWidthMm() - t.MarginMm(u"Right"),
-                                t.PaperHeightMm() - t.MarginMm(u"Bottom")}));
-    p.drawRect(area);
-    const QRectF mm = editor_.ShownRectMm(selected_);
-    if (editor_.ObjectNames().contains(selected_)) {
-        const QRectF r(ToWidget(mm.topLeft()), ToWidget(mm.bottomRight()));
-        p.setPen(QPen(Qt::red, 1, Qt::DashLine));
-        p.drawRect(r.adjusted(-1, -1, 1, 1));
-        p.setBrush(Qt::red);
-        p.setPen(Qt::NoPen);
-        for (const QPointF c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
-            p.drawRect(QRectF(c - QPointF(2.5, 2.5), QSizeF(5, 5)));
+    const QRectF area = editor_.AreaMm();
+    p.drawRect(QRectF(ToWidget(area.topLeft()), ToWidget(area.bottomRight())));
+    PaintSelection(p);
+    if (drag_ == Drag::Band) {
+        p.setPen(QPen(kSelection, 1, Qt::DotLine));
+        p.setBrush(QColor(0, 120, 215, 40));
+        p.drawRect(band_.normalized());
+    }
+    PaintRulers(p);
+}
+
+void LabelCanvas::PaintGrid(QPainter& p, const QRectF& paper) const {
+    const auto& t = editor_.Template();
+    // A line closer than 4 pixels to the next is noise: then every 5 mm.
+    const double step = kGridMm * PixelsPerMm() >= 4 ? kGridMm : 5 * kGridMm;
+    const QPen light(QColor(0, 120, 215, 30), 0);
+    const QPen strong(QColor(0, 120, 215, 60), 0);
+    for (int i = 1; i * step < t.PaperWidthMm(); ++i) {
+        p.setPen(std::lround(i * step) % 5 == 0 ? strong : light);
+        const double x = ToWidget({i * step, 0}).x();
+        p.drawLine(QPointF(x, paper.top()), QPointF(x, paper.bottom()));
+    }
+    for (int i = 1; i * step < t.PaperHeightMm(); ++i) {
+        p.setPen(std::lround(i * step) % 5 == 0 ? strong : light);
+        const double y = ToWidget({0, i * step}).y();
+        p.drawLine(QPointF(paper.left(), y), QPointF(paper.right(), y));
+    }
+}
+
+void LabelCanvas::PaintRulers(QPainter& p) const {
+    const auto& t = editor_.Template();
+    const QColor face(236, 236, 236);
+    p.fillRect(QRectF(0, 0, width(), kRuler), face);
+    p.fillRect(QRectF(0, 0, kRuler, height()), face);
+    p.setPen(QColor(90, 90, 90));
+    p.drawLine(QPointF(kRuler, kRuler), QPointF(width(), kRuler));
+    p.drawLine(QPointF(kRuler, kRuler), QPointF(kRuler, height()));
+    QFont font = p.font();
+    font.setPixelSize(9);
+    p.setFont(font);
+    const double ppm = PixelsPerMm();
+    // Numbers every 10 mm, or every 50 mm when those would crowd.
+    const int numbered = ppm * 10 >= 24 ? 10 : 50;
+    const auto tick = [&](int mm) {
+        if (mm % numbered == 0) {
+            return 9.0;
+        }
+        if (mm % 5 == 0) {
+            return ppm >= 1.5 ? 6.0 : 0.0;
+        }
+        return ppm >= 4 ? 3.0 : 0.0;
+    };
+    for (int mm = 0; mm <= t.PaperWidthMm(); ++mm) {
+        const double x = ToWidget({double(mm), 0}).x();
+        const double len = tick(mm);
+        if (len > 0) {
+            p.drawLine(QPointF(x, kRuler - len), QPointF(x, kRuler));
+        }
+        if (mm % numbered == 0) {
+            p.drawText(QRectF(x + 2, 0, 30, 11), Qt::AlignLeft | Qt::AlignTop, QString::number(mm));
         }
     }
+    for (int mm = 0; mm <= t.PaperHeightMm(); ++mm) {
+        const double y = ToWidget({0, double(mm)}).y();
+        const double len = tick(mm);
+        if (len > 0) {
+            p.drawLine(QPointF(kRuler - len, y), QPointF(kRuler, y));
+        }
+        if (mm % numbered == 0) {
+            p.drawText(QRectF(1, y + 1, kRuler - 2, 11), Qt::AlignLeft | Qt::AlignTop,
+                       QString::number(mm));
+        }
+    }
+    p.fillRect(QRectF(0, 0, kRuler, kRuler), face);
+    p.drawText(QRectF(0, 0, kRuler, kRuler), Qt::AlignCenter, "мм");
+}
+
+void LabelCanvas::PaintSelection(QPainter& p) const {
+    for (const QString& name : selection_) {
+        const QRectF mm = editor_.ShownRectMm(name);
+        const QRectF r(ToWidget(mm.topLeft()), ToWidget(mm.bottomRight()));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(kSelection, name == Selected() ? 2 : 1, Qt::DashLine));
+        p.drawRect(r.adjusted(-1, -1, 1, 1));
+    }
+    if (selection_.size() != 1) {
+        return;
+    }
+    p.setBrush(Qt::white);
+    p.setPen(QPen(kSelection, 1));
+    const QRectF r(ToWidget(SelectedRectMm().topLeft()), ToWidget(SelectedRectMm().bottomRight()));
+    const QPointF handles[] = {r.topLeft(),     QPointF(r.center().x(), r.top()),
+                               r.topRight(),    QPointF(r.right(), r.center().y()),
+                               r.bottomRight(), QPointF(r.center().x(), r.bottom()),
+                               r.bottomLeft(),  QPointF(r.left(), r.center().y())};
+    for (const QPointF& c : handles) {
+        p.drawRect(QRectF(c - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle)));
+    }
+}
+
+QRectF LabelCanvas::SelectedRectMm() const {
+    return editor_.ShownRectMm(Selected());
+}
+
+QString LabelCanvas::ObjectAt(QPointF mm) const {
+    // The topmost object: the last one drawn. Lines have no area, so every
+    // object gets half a millimetre around it.
+    const QStringList names = editor_.ObjectNames();
+    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+        if (editor_.ShownRectMm(*it).normalized().adjusted(-0.5, -0.5, 0.5, 0.5).contains(mm)) {
+            return *it;
+        }
+    }
+    return {};
+}
+
+int LabelCanvas::HandleAt(QPointF widget) const {
+    if (selection_.size() != 1) {
+        return -1;
+    }
+    const QRectF mm = SelectedRectMm();
+    const QRectF r(ToWidget(mm.topLeft()), ToWidget(mm.bottomRight()));
+    const QPointF handles[] = {r.topLeft(),     QPointF(r.center().x(), r.top()),
+                               r.topRight(),    QPointF(r.right(), r.center().y()),
+                               r.bottomRight(), QPointF(r.center().x(), r.bottom()),
+                               r.bottomLeft(),  QPointF(r.left(), r.center().y())};
+    for (int i = 0; i < 8; ++i) {
+        if (std::abs(widget.x() - handles[i].x()) <= kHandle &&
+            std::abs(widget.y() - handles[i].y()) <= kHandle) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+double LabelCanvas::Snapped(double mm) const {
+    return snap_ ? std::round(mm / kGridMm) * kGridMm : mm;
 }
 
 void LabelCanvas::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
-    const QPointF mm = (event->position() - QPointF(kBorder, kBorder)) / PixelsPerMm();
-    // The topmost object under the mouse: the last one drawn. Lines have no
-    // area, so every object gets half a millimetre around it.
-    const QStringList names = editor_.ObjectNames();
-    for (auto it = names.crbegin(); it != names.crend(); ++it) {
-        if (editor_.ShownRectMm(*it).normalized().adjusted(-0.5, -0.5, 0.5, 0.5).contains(mm)) {
-            Select(*it);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    press_ = event->position();
+    handle_ = ctrl ? -1 : HandleAt(press_);
+    if (handle_ >= 0) {
+        drag_ = Drag::Resize;
+        start_mm_ = SelectedRectMm();
+        editor_.BeginGesture();
+        return;
+    }
+    grabbed_ = ObjectAt(ToMm(press_));
+    if (grabbed_.isEmpty()) {
+        drag_ = Drag::Band;
+        band_ = QRectF(press_, press_);
+        band_base_ = ctrl ? selection_ : QStringList();
+        SelectMany(band_base_);
+        return;
+    }
+    if (ctrl) {
+        QStringList names = selection_;
+        if (!names.removeOne(grabbed_)) {
+            names << grabbed_;
+        }
+        SelectMany(names);
+        drag_ = Drag::None;
+        return;
+    }
+    if (!selection_.contains(grabbed_)) {
+        SelectMany({grabbed_});
+    }
+    start_mm_ = editor_.RectMm(grabbed_);
+    moved_mm_ = QPointF();
+    drag_ = Drag::Pending;
+}
+
+void LabelCanvas::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    if (drag_ == Drag::None) {
+        const int h = HandleAt(pos);
+        static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                                                 Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+        setCursor(h >= 0                                     ? shapes[h % 4]
+                  : selection_.contains(ObjectAt(ToMm(pos))) ? Qt::SizeAllCursor
+                                                             : Qt::ArrowCursor);
+        return;
+    }
+    if (drag_ == Drag::Pending) {
+        if ((pos - press_).manhattanLength() < QApplication::startDragDistance()) {
             return;
         }
+        editor_.BeginGesture();
+        drag_ = Drag::Move;
     }
-    Select({});
+    DragTo(pos);
+}
+
+void LabelCanvas::DragTo(QPointF pos) {
+    const QPointF p = ToMm(pos);
+    if (drag_ == Drag::Move) {
+        // The grabbed object's corner goes to the grid; the others follow it.
+        const QPointF target = start_mm_.topLeft() + (p - ToMm(press_));
+        const QPointF delta =
+            QPointF(Snapped(target.x()), Snapped(target.y())) - start_mm_.topLeft();
+        const QPointF step = delta - moved_mm_;
+        if (!step.isNull() && editor_.Move(selection_, step.x(), step.y())) {
+            moved_mm_ = delta;
+        }
+    } else if (drag_ == Drag::Resize) {
+        QRectF r = start_mm_;
+        const double x = Snapped(p.x());
+        const double y = Snapped(p.y());
+        if (handle_ == 0 || handle_ == 6 || handle_ == 7) {
+            r.setLeft(std::min(x, r.right()));
+        }
+        if (handle_ >= 2 && handle_ <= 4) {
+            r.setRight(std::max(x, r.left()));
+        }
+        if (handle_ <= 2) {
+            r.setTop(std::min(y, r.bottom()));
+        }
+        if (handle_ >= 4 && handle_ <= 6) {
+            r.setBottom(std::max(y, r.top()));
+        }
+        editor_.SetRect(Selected(), r);
+    } else if (drag_ == Drag::Band) {
+        band_.setBottomRight(pos);
+        const QRectF mm = QRectF(ToMm(band_.topLeft()), ToMm(band_.bottomRight())).normalized();
+        QStringList names = band_base_;
+        for (const QString& n : editor_.ObjectNames()) {
+            if (mm.intersects(editor_.ShownRectMm(n).normalized().adjusted(-0.1, -0.1, 0.1, 0.1))) {
+                names << n;
+            }
+        }
+        SelectMany(names);
+    }
+    update();
+}
+
+void LabelCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    switch (drag_) {
+        case Drag::Move:
+            editor_.EndGesture("Переместить");
+            break;
+        case Drag::Resize:
+            editor_.EndGesture("Размер " + Selected());
+            break;
+        case Drag::Pending:
+            SelectMany({grabbed_});  // a click on one of several selects it alone
+            break;
+        default:
+            break;
+    }
+    drag_ = Drag::None;
+    update();
+}
+
+void LabelCanvas::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();  // the scroll area scrolls
+        return;
+    }
+    const double notches = event->angleDelta().y() / 120.0;
+    SetZoom(std::clamp(zoom_ * std::pow(1.25, notches), 0.25, 8.0));
+    emit ZoomChanged(zoom_);
+    event->accept();
 }
 
 void LabelCanvas::keyPressEvent(QKeyEvent* event) {
-    if (selected_.isEmpty()) {
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectMany(editor_.ObjectNames());
+        return;
+    }
+    if (selection_.isEmpty() || (event->modifiers() & Qt::ControlModifier)) {
         QWidget::keyPressEvent(event);
         return;
     }
     const double step = (event->modifiers() & Qt::ShiftModifier) ? 0.1 : 1.0;
     switch (event->key()) {
         case Qt::Key_Left:
-            editor_.Move(selected_, -step, 0);
+            editor_.Move(selection_, -step, 0);
             return;
         case Qt::Key_Right:
-            editor_.Move(selected_, step, 0);
+            editor_.Move(selection_, step, 0);
             return;
         case Qt::Key_Up:
-            editor_.Move(selected_, 0, -step);
+            editor_.Move(selection_, 0, -step);
             return;
         case Qt::Key_Down:
-            editor_.Move(selected_, 0, step);
+            editor_.Move(selection_, 0, step);
             return;
         case Qt::Key_Delete:
-            editor_.Remove(selected_);
-            Select({});
+            editor_.Remove(selection_);
+            SelectMany({});
             return;
         default:
             QWidget::keyPressEvent(event);

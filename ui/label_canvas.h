@@ -7,9 +7,13 @@
 
 namespace ui {
 
-// The designer's page: the label drawn by the label engine at a zoom of its
-// true size, margins dashed, the selected object framed. Click selects, the
-// arrow keys move the selection (1 mm, with Shift 0.1 mm), Delete removes it.
+// The designer's page: rulers in millimetres, the label drawn by the label
+// engine at a zoom of its true size, margins dashed, an optional grid, the
+// selection framed. The mouse selects (click, Ctrl+click, a rubber band on
+// the free paper), moves the selection and resizes a single object by its
+// handles; with snapping on, positions go to the grid. The arrow keys move
+// the selection (1 mm, with Shift 0.1 mm), Delete removes it, Ctrl+A selects
+// all, Ctrl+wheel zooms.
 class LabelCanvas : public QWidget {
     Q_OBJECT
   public:
@@ -21,30 +25,73 @@ class LabelCanvas : public QWidget {
     // Values of the variables drawn instead of "[NAME]"; null: the names.
     void SetValues(label_engine::VariableValues values, const QString& serial,
                    const QString& series);
-    const QString& Selected() const { return selected_; }
-    void Select(const QString& name);
+    void SetGridShown(bool shown);
+    void SetSnap(bool snap);
+    bool Snap() const { return snap_; }
+    // The grid's step on the paper.
+    static constexpr double kGridMm = 1.0;
+
+    // The object the property panel shows: the last one selected.
+    QString Selected() const { return selection_.isEmpty() ? QString() : selection_.last(); }
+    const QStringList& SelectedNames() const { return selection_; }
+    void Select(const QString& name) {
+        SelectMany(name.isEmpty() ? QStringList() : QStringList{name});
+    }
+    void SelectMany(const QStringList& names);
+    // Drops names of objects no longer there (after an undo, say).
+    void DropGone();
+
     // Screen pixels per millimetre at the present zoom.
     double PixelsPerMm() const;
-    // Where a point of the paper (mm) is on the widget.
+    // Where a point of the paper (mm) is on the widget, and back.
     QPointF ToWidget(QPointF mm) const;
+    QPointF ToMm(QPointF widget) const;
 
     QSize sizeHint() const override;
 
   signals:
-    void SelectionChanged(const QString& name);
+    void SelectionChanged();
+    void ZoomChanged(double zoom);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    enum class Drag { None, Pending, Move, Resize, Band };
+
+    void PaintRulers(QPainter& p) const;
+    void PaintGrid(QPainter& p, const QRectF& paper) const;
+    void PaintSelection(QPainter& p) const;
+    QString ObjectAt(QPointF mm) const;
+    // The handle of the single selected object under the point (0 top left,
+    // then clockwise to 7 left), or -1.
+    int HandleAt(QPointF widget) const;
+    QRectF SelectedRectMm() const;
+    double Snapped(double mm) const;
+    void DragTo(QPointF widget);
+
     label_engine::LabelEditor& editor_;
     label_engine::VariableValues values_;
     QString serial_;
     QString series_;
-    QString selected_;
+    QStringList selection_;
     double zoom_ = 1;
+    bool grid_shown_ = true;
+    bool snap_ = true;
+
+    Drag drag_ = Drag::None;
+    QPointF press_;          // widget point of the press
+    QRectF start_mm_;        // the grabbed object's rectangle at the press
+    QString grabbed_;        // the object under the press
+    int handle_ = -1;        // the handle being dragged
+    QPointF moved_mm_;       // how far the selection has been moved so far
+    QRectF band_;            // rubber band, widget points
+    QStringList band_base_;  // the selection a Ctrl+band adds to
 };
 
 }  // namespace ui

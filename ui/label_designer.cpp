@@ -1,52 +1,38 @@
 #include "ui/label_designer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "ui/dialogs.h"
 #include "ui/label_canvas.h"
+#include "ui/label_properties.h"
+#include "ui/modal_answers.h"
 
 namespace ui {
 
 namespace {
 
+using label_engine::AlignEdge;
 using label_engine::NewObjectKind;
 
-QDoubleSpinBox* MmBox(QWidget* parent, const char* name) {
-    auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(name);
-    box->setDecimals(1);
-    box->setRange(-1000, 1000);
-    box->setSingleStep(0.5);
-    box->setSuffix(" мм");
-    box->setKeyboardTracking(false);  // one change per value, not per digit
-    return box;
-}
-
-struct BarKind {
-    const char* element;
-    const char* title;
-    const char* type;
-};
-const BarKind kBarKinds[] = {
-    {"TfrxBarCodeView", "Code 39", "bcCode39"},
-    {"TfrxBarCodeView", "Code 128", "bcCode128"},
-    {"TfrxBarCodeView", "EAN-13", "bcCodeEAN13"},
-    {"TfrxBarcode2DView", "QR", "bcCodeQR"},
-    {"TfrxBarcode2DView", "DataMatrix", "bcCodeDataMatrix"},
-};
+const char* const kCaption = "Редактор этикетки";
+// Objects on the clipboard: the designer's own fragment of a template.
+const char* const kObjectsMime = "application/x-kalvet-label-objects";
+const double kZooms[] = {0, 1, 2, 4};  // "По размеру" first
 
 }  // namespace
 
@@ -61,9 +47,13 @@ LabelDesigner::LabelDesigner(QWidget* owner, const QString& path, const QString&
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    tools_ = new QToolBar(this);
-    tools_->setObjectName("DesignerTools");
-    layout->addWidget(tools_);
+    layout->setSpacing(0);
+    auto* tools = new QToolBar(this);
+    tools->setObjectName("DesignerTools");
+    layout->addWidget(tools);
+    auto* arrange = new QToolBar(this);
+    arrange->setObjectName("DesignerArrange");
+    layout->addWidget(arrange);
     auto* body = new QHBoxLayout;
     layout->addLayout(body, 1);
     scroll_ = new QScrollArea(this);
@@ -71,26 +61,60 @@ LabelDesigner::LabelDesigner(QWidget* owner, const QString& path, const QString&
     canvas_ = new LabelCanvas(*editor_, scroll_);
     scroll_->setWidget(canvas_);
     body->addWidget(scroll_, 1);
-    auto* panel = new QWidget(this);
-    panel->setObjectName("DesignerProperties");
-    panel->setFixedWidth(300);
-    body->addWidget(panel);
-    BuildToolBar();
-    BuildProperties(panel);
+    auto* side = new QScrollArea(this);
+    side->setObjectName("DesignerPanel");
+    side->setWidgetResizable(true);
+    side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    properties_ = new LabelProperties(*editor_, *canvas_, side);
+    side->setWidget(properties_);
+    side->setFixedWidth(properties_->sizeHint().width() + 24);
+    body->addWidget(side);
+    BuildObjectTools(tools);
+    BuildArrangeTools(arrange);
 
-    connect(canvas_, &LabelCanvas::SelectionChanged, this, [this] { FillProperties(); });
+    connect(canvas_, &LabelCanvas::SelectionChanged, this, [this] { properties_->Fill(); });
+    connect(canvas_, &LabelCanvas::ZoomChanged, this, [this](double z) { ShowZoom(z); });
     connect(&editor_->Stack(), &QUndoStack::indexChanged, this, [this] { Refresh(); });
     connect(&editor_->Stack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
         setWindowTitle((clean ? "" : "* ") + QString("Редактор этикетки — ") + path_);
     });
-    resize(900, 520);
+    resize(1000, 600);
     zoom_->setCurrentIndex(2);  // 200 %: a small label's details are readable
-    FillProperties();
+    properties_->Fill();
 }
 
 LabelDesigner::~LabelDesigner() = default;
 
-void LabelDesigner::BuildToolBar() {
+QAction* LabelDesigner::AddAction(QToolBar* bar, const char* name, const QString& title,
+                                  const QString& hint, std::function<void()> run) {
+    QAction* a = bar->addAction(title, this, std::move(run));
+    a->setObjectName(name);
+    a->setToolTip(hint.isEmpty() ? title : hint);
+    return a;
+}
+
+void LabelDesigner::BuildObjectTools(QToolBar* bar) {
+    AddAction(bar, "NewReport", "Новая",
+              "Новая этикетка: A4, книжная, поля 10 мм (отменяется кнопкой «Отменить»)",
+              [this] { editor_->NewReport(); });
+    QAction* save =
+        AddAction(bar, "Save", "Сохранить", "Сохранить шаблон (Ctrl+S)", [this] { Save(); });
+    save->setShortcut(QKeySequence::Save);
+    bar->addSeparator();
+    // Plain titles: the stack's own actions append the command's text,
+    // which makes the tool bar jump at every edit.
+    QUndoStack* stack = &editor_->Stack();
+    QAction* undo =
+        AddAction(bar, "Undo", "Отменить", "Отменить (Ctrl+Z)", [stack] { stack->undo(); });
+    undo->setShortcuts({QKeySequence::Undo});
+    undo->setEnabled(false);
+    connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    QAction* redo =
+        AddAction(bar, "Redo", "Повторить", "Повторить (Ctrl+Y)", [stack] { stack->redo(); });
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+    redo->setEnabled(false);
+    connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    bar->addSeparator();
     struct Tool {
         const char* name;
         const char* title;
@@ -102,102 +126,83 @@ void LabelDesigner::BuildToolBar() {
                                {"AddLine", "Линия", NewObjectKind::Line},
                                {"AddRectangle", "Рамка", NewObjectKind::Rectangle}};
     for (const Tool& t : add) {
-        QAction* a = tools_->addAction(t.title, this, [this, kind = t.kind] { AddObject(kind); });
-        a->setObjectName(t.name);
+        AddAction(bar, t.name, t.title, QString("Добавить: ") + t.title,
+                  [this, kind = t.kind] { AddObject(kind); });
     }
-    tools_->addSeparator();
-    // Plain titles: the stack's own actions append the command's text,
-    // which makes the tool bar jump at every edit.
-    QUndoStack* stack = &editor_->Stack();
-    QAction* undo = tools_->addAction("Отменить", stack, &QUndoStack::undo);
-    undo->setObjectName("Undo");
-    undo->setShortcuts({QKeySequence::Undo});
-    undo->setEnabled(false);
-    connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
-    QAction* redo = tools_->addAction("Повторить", stack, &QUndoStack::redo);
-    redo->setObjectName("Redo");
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
-    redo->setEnabled(false);
-    connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
-    QAction* remove = tools_->addAction("Удалить", this, [this] {
-        const QString name = canvas_->Selected();
-        if (editor_->Remove(name)) {
-            canvas_->Select({});
-        }
-    });
-    remove->setObjectName("Delete");
-    QAction* save = tools_->addAction("Сохранить", this, [this] { Save(); });
-    save->setObjectName("Save");
-    save->setShortcut(QKeySequence::Save);
-    tools_->addSeparator();
-    zoom_ = new QComboBox(tools_);
-    zoom_->setObjectName("Zoom");
-    zoom_->addItems({"По размеру", "100 %", "200 %", "400 %"});
-    tools_->addWidget(zoom_);
-    connect(zoom_, &QComboBox::currentIndexChanged, this, [this](int i) { SetZoomChoice(i); });
-    auto* show_values = new QCheckBox("Значения", tools_);
-    show_values->setObjectName("ShowValues");
-    show_values->setToolTip("Показать этикетку с серийным номером и серией вместо имён переменных");
-    tools_->addWidget(show_values);
-    connect(show_values, &QCheckBox::toggled, this,
-            [this](bool on) { canvas_->SetValues(on ? values_ : nullptr, serial_, series_); });
+    AddAction(bar, "AddPicture", "Рисунок", "Добавить рисунок PNG или JPEG (хранится в шаблоне)",
+              [this] { AddPicture(); });
 }
 
-void LabelDesigner::BuildProperties(QWidget* panel) {
-    auto* form = new QFormLayout(panel);
-    name_ = new QLineEdit(panel);
-    name_->setObjectName("PropertyName");
-    form->addRow("Имя", name_);
-    auto* hint = new QLabel(
-        "Объекты с именами BarCode, BarCode1 … BarCode4 получают серийный номер, "
-        "BarCodeNSer — серию.",
-        panel);
-    hint->setObjectName("NameHint");
-    hint->setWordWrap(true);
-    form->addRow(hint);
-    left_ = MmBox(panel, "PropertyLeft");
-    top_ = MmBox(panel, "PropertyTop");
-    width_ = MmBox(panel, "PropertyWidth");
-    height_ = MmBox(panel, "PropertyHeight");
-    form->addRow("Слева", left_);
-    form->addRow("Сверху", top_);
-    form->addRow("Ширина", width_);
-    form->addRow("Высота", height_);
-    text_ = new QLineEdit(panel);
-    text_->setObjectName("PropertyText");
-    text_->setToolTip(
-        "Переменные пишутся в скобках: [SERNUM], [NSER], [PO], [YEAR], [MONTH], [DATE]");
-    form->addRow("Текст", text_);
-    kind_ = new QComboBox(panel);
-    kind_->setObjectName("PropertyKind");
-    form->addRow("Вид кода", kind_);
-
-    connect(name_, &QLineEdit::editingFinished, this, [this] {
-        const QString old = canvas_->Selected();
-        const QString wanted = name_->text().trimmed();
-        if (filling_ || old.isEmpty() || wanted == old) {
-            return;
-        }
-        if (editor_->Rename(old, wanted)) {
-            canvas_->Select(wanted);
-        } else {
-            name_->setText(old);
-            ShowError(this, "Имя '" + wanted + "' уже занято или пусто.", "Редактор этикетки");
+void LabelDesigner::BuildArrangeTools(QToolBar* bar) {
+    QAction* copy =
+        AddAction(bar, "Copy", "Копировать", "Копировать (Ctrl+C)", [this] { CopySelection(); });
+    copy->setShortcut(QKeySequence::Copy);
+    QAction* paste =
+        AddAction(bar, "Paste", "Вставить", "Вставить (Ctrl+V)", [this] { PasteObjects(); });
+    paste->setShortcut(QKeySequence::Paste);
+    QAction* duplicate = AddAction(bar, "Duplicate", "Дублировать", "Дублировать (Ctrl+D)",
+                                   [this] { DuplicateSelection(); });
+    duplicate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    AddAction(bar, "Delete", "Удалить", "Удалить выбранное (Delete)", [this] {
+        if (editor_->Remove(canvas_->SelectedNames())) {
+            canvas_->SelectMany({});
         }
     });
-    for (QDoubleSpinBox* box : {left_, top_, width_, height_}) {
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { ApplyGeometry(); });
+    bar->addSeparator();
+    AddAction(bar, "BringToFront", "Наверх", "На передний план",
+              [this] { editor_->BringToFront(canvas_->SelectedNames()); });
+    AddAction(bar, "SendToBack", "Вниз", "На задний план",
+              [this] { editor_->SendToBack(canvas_->SelectedNames()); });
+    auto* align = new QToolButton(bar);
+    align->setObjectName("Align");
+    align->setText("Выровнять");
+    align->setToolTip("Выровнять выбранные объекты (один объект — по полям страницы)");
+    align->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(align);
+    struct Edge {
+        const char* name;
+        const char* title;
+        AlignEdge edge;
+    };
+    static const Edge edges[] = {{"AlignLeft", "По левому краю", AlignEdge::Left},
+                                 {"AlignHCenter", "По центру", AlignEdge::HCenter},
+                                 {"AlignRight", "По правому краю", AlignEdge::Right},
+                                 {"AlignTop", "По верхнему краю", AlignEdge::Top},
+                                 {"AlignVCenter", "По середине", AlignEdge::VCenter},
+                                 {"AlignBottom", "По нижнему краю", AlignEdge::Bottom}};
+    for (const Edge& e : edges) {
+        QAction* a = menu->addAction(e.title, this, [this, edge = e.edge] {
+            editor_->Align(canvas_->SelectedNames(), edge);
+        });
+        a->setObjectName(e.name);
     }
-    connect(text_, &QLineEdit::editingFinished, this, [this] {
-        if (!filling_ && !canvas_->Selected().isEmpty()) {
-            editor_->SetAttr(canvas_->Selected(), "Text", text_->text());
-        }
-    });
-    connect(kind_, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (!filling_ && i >= 0 && !canvas_->Selected().isEmpty()) {
-            editor_->SetAttr(canvas_->Selected(), "BarType", kind_->itemData(i).toString());
-        }
-    });
+    align->setMenu(menu);
+    bar->addWidget(align);
+    bar->addSeparator();
+    zoom_ = new QComboBox(bar);
+    zoom_->setObjectName("Zoom");
+    zoom_->setToolTip("Масштаб (Ctrl+колесо мыши)");
+    zoom_->addItems({"По размеру", "100 %", "200 %", "400 %"});
+    bar->addWidget(zoom_);
+    connect(zoom_, &QComboBox::currentIndexChanged, this, [this](int i) { SetZoomChoice(i); });
+    auto* grid = new QCheckBox("Сетка", bar);
+    grid->setObjectName("ShowGrid");
+    grid->setToolTip("Сетка через 1 мм");
+    grid->setChecked(true);
+    bar->addWidget(grid);
+    connect(grid, &QCheckBox::toggled, canvas_, &LabelCanvas::SetGridShown);
+    auto* snap = new QCheckBox("Привязка", bar);
+    snap->setObjectName("SnapToGrid");
+    snap->setToolTip("Перемещать и тянуть мышью по сетке");
+    snap->setChecked(true);
+    bar->addWidget(snap);
+    connect(snap, &QCheckBox::toggled, canvas_, &LabelCanvas::SetSnap);
+    auto* show_values = new QCheckBox("Значения", bar);
+    show_values->setObjectName("ShowValues");
+    show_values->setToolTip("Показать этикетку с серийным номером и серией вместо имён переменных");
+    bar->addWidget(show_values);
+    connect(show_values, &QCheckBox::toggled, this,
+            [this](bool on) { canvas_->SetValues(on ? values_ : nullptr, serial_, series_); });
 }
 
 void LabelDesigner::AddObject(NewObjectKind kind) {
@@ -208,69 +213,90 @@ void LabelDesigner::AddObject(NewObjectKind kind) {
     }
 }
 
-void LabelDesigner::Refresh() {
-    if (!editor_->ObjectNames().contains(canvas_->Selected())) {
-        canvas_->Select({});  // undone away
-    }
-    canvas_->resize(canvas_->sizeHint());
-    canvas_->update();
-    FillProperties();
-}
-
-void LabelDesigner::FillProperties() {
-    filling_ = true;
-    const QString name = canvas_->Selected();
-    const bool any = !name.isEmpty();
-    for (QWidget* w : std::initializer_list<QWidget*>{name_, left_, top_, width_, height_, text_}) {
-        w->setEnabled(any);
-    }
-    const QRectF r = editor_->RectMm(name);
-    name_->setText(name);
-    left_->setValue(r.left());
-    top_->setValue(r.top());
-    width_->setValue(r.width());
-    height_->setValue(r.height());
-    text_->setText(editor_->Attr(name, "Text"));
-    kind_->clear();
-    const label_engine::XmlNode* o = any ? editor_->Template().Find(name) : nullptr;
-    for (const BarKind& k : kBarKinds) {
-        if (o != nullptr && o->Name() == k.element) {
-            kind_->addItem(k.title, QString(k.type));
-        }
-    }
-    kind_->setCurrentIndex(kind_->findData(editor_->Attr(name, "BarType")));
-    kind_->setEnabled(kind_->count() > 0);
-    filling_ = false;
-}
-
-void LabelDesigner::ApplyGeometry() {
-    const QString name = canvas_->Selected();
-    if (filling_ || name.isEmpty()) {
+void LabelDesigner::AddPicture() {
+    const QString file =
+        AskOpenFileName(this, "Рисунок для этикетки", QString(), "Рисунки (*.png *.jpg *.jpeg)");
+    if (file.isEmpty()) {
         return;
     }
-    const QRectF r = editor_->RectMm(name);
-    // The boxes show one decimal: a change below that is no edit.
-    if (std::abs(left_->value() - r.left()) >= 0.05 || std::abs(top_->value() - r.top()) >= 0.05) {
-        editor_->Move(name, left_->value() - r.left(), top_->value() - r.top());
+    QFile in(file);
+    QString name;
+    if (!in.open(QIODevice::ReadOnly) || !editor_->AddPicture(in.readAll(), 1, 1, &name)) {
+        ShowError(this, "Не удалось добавить рисунок '" + file + "': нужен файл PNG или JPEG.",
+                  kCaption);
+        return;
     }
-    if (std::abs(width_->value() - r.width()) >= 0.05 ||
-        std::abs(height_->value() - r.height()) >= 0.05) {
-        editor_->Resize(name, width_->value(), height_->value());
+    canvas_->Select(name);
+    canvas_->setFocus();
+}
+
+void LabelDesigner::CopySelection() {
+    if (canvas_->SelectedNames().isEmpty()) {
+        return;
     }
+    auto* data = new QMimeData;  // owned by the clipboard
+    data->setData(kObjectsMime, editor_->Copy(canvas_->SelectedNames()));
+    QApplication::clipboard()->setMimeData(data);
+    pastes_ = 0;
+}
+
+void LabelDesigner::PasteObjects() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasFormat(kObjectsMime)) {
+        return;
+    }
+    ++pastes_;
+    QStringList pasted;
+    if (editor_->Paste(data->data(kObjectsMime), 2.0 * pastes_, 2.0 * pastes_, &pasted)) {
+        canvas_->SelectMany(pasted);
+        canvas_->setFocus();
+    }
+}
+
+void LabelDesigner::DuplicateSelection() {
+    QStringList copies;
+    if (editor_->Duplicate(canvas_->SelectedNames(), &copies)) {
+        canvas_->SelectMany(copies);
+        canvas_->setFocus();
+    }
+}
+
+void LabelDesigner::Refresh() {
+    canvas_->DropGone();  // undone away
+    canvas_->resize(canvas_->sizeHint());
+    canvas_->update();
+    properties_->Fill();
 }
 
 void LabelDesigner::SetZoomChoice(int index) {
-    static const double zooms[] = {0, 1, 2, 4};
-    double zoom = zooms[std::clamp(index, 0, 3)];
+    if (index < 0 || index >= int(std::size(kZooms))) {
+        return;  // a zoom of the mouse wheel: already set
+    }
+    double zoom = kZooms[index];
     if (zoom == 0) {
         // Fit: the whole paper in the visible part of the page area.
         const auto& t = editor_->Template();
-        const QSize view = scroll_->viewport()->size() - QSize(40, 40);
+        const QSize view = scroll_->viewport()->size() - QSize(60, 60);
         const double per_mm = canvas_->logicalDpiX() / 25.4;
         zoom = std::max(0.25, std::min(view.width() / (t.PaperWidthMm() * per_mm),
                                        view.height() / (t.PaperHeightMm() * per_mm)));
     }
     canvas_->SetZoom(zoom);
+}
+
+void LabelDesigner::ShowZoom(double zoom) {
+    const QString text = QString::number(std::lround(zoom * 100)) + " %";
+    int i = zoom_->findText(text);
+    if (i < 0) {
+        // One extra item holds the wheel's zoom.
+        if (zoom_->count() > int(std::size(kZooms))) {
+            zoom_->removeItem(zoom_->count() - 1);
+        }
+        zoom_->addItem(text);
+        i = zoom_->count() - 1;
+    }
+    const QSignalBlocker quiet(zoom_);
+    zoom_->setCurrentIndex(i);
 }
 
 bool LabelDesigner::Save() {
@@ -282,15 +308,23 @@ bool LabelDesigner::Save() {
 }
 
 void LabelDesigner::keyPressEvent(QKeyEvent* event) {
-    // The tool bar's shortcuts take these keys while the window is active;
+    // The tool bars' shortcuts take these keys while the window is active;
     // keys passed on by the page (or sent while it is not active) get the same.
+    const auto ctrl = [event](Qt::Key key) {
+        return event->keyCombination() == QKeyCombination(Qt::ControlModifier, key);
+    };
     if (event->matches(QKeySequence::Undo)) {
         editor_->Stack().undo();
-    } else if (event->matches(QKeySequence::Redo) ||
-               event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y)) {
+    } else if (event->matches(QKeySequence::Redo) || ctrl(Qt::Key_Y)) {
         editor_->Stack().redo();
     } else if (event->matches(QKeySequence::Save)) {
         Save();
+    } else if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+    } else if (event->matches(QKeySequence::Paste)) {
+        PasteObjects();
+    } else if (ctrl(Qt::Key_D)) {
+        DuplicateSelection();
     } else {
         QDialog::keyPressEvent(event);
     }
@@ -298,8 +332,7 @@ void LabelDesigner::keyPressEvent(QKeyEvent* event) {
 
 void LabelDesigner::reject() {
     if (editor_->Modified() &&
-        AskYesNo(this, "Шаблон этикетки изменён. Сохранить изменения?", "Редактор этикетки") &&
-        !Save()) {
+        AskYesNo(this, "Шаблон этикетки изменён. Сохранить изменения?", kCaption) && !Save()) {
         return;  // kept open: the changes are not lost
     }
     QDialog::reject();

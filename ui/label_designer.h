@@ -1,27 +1,27 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "label_engine/label_editor.h"
 #include "label_engine/label_renderer.h"
 
+class QAction;
 class QComboBox;
-class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
 class QScrollArea;
 class QToolBar;
 
 namespace ui {
 
 class LabelCanvas;
+class LabelProperties;
 
 // The label designer: one template file edited on the label engine's own
-// renderer. A tool bar adds objects, the page selects and moves them, the
-// property panel edits the selection; every change can be undone. Ctrl+S
-// saves to the file (a temporary file renamed over it); closing with unsaved
-// changes asks whether to save them.
+// renderer. Tool bars add, copy, order and align objects, the page selects,
+// moves and resizes them, the property panel edits the selection and the
+// page; every change can be undone. Ctrl+S saves to the file (a temporary
+// file renamed over it); closing with unsaved changes asks whether to save.
 class LabelDesigner : public QDialog {
     Q_OBJECT
   public:
@@ -42,32 +42,30 @@ class LabelDesigner : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void BuildToolBar();
-    void BuildProperties(QWidget* panel);
+    QAction* AddAction(QToolBar* bar, const char* name, const QString& title, const QString& hint,
+                       std::function<void()> run);
+    void BuildObjectTools(QToolBar* bar);
+    void BuildArrangeTools(QToolBar* bar);
     void AddObject(label_engine::NewObjectKind kind);
+    void AddPicture();
+    void CopySelection();
+    void PasteObjects();
+    void DuplicateSelection();
     void Refresh();
-    void FillProperties();
-    void ApplyGeometry();
     void SetZoomChoice(int index);
+    void ShowZoom(double zoom);
 
     QString path_;
     QString serial_;
     QString series_;
     label_engine::VariableValues values_;
     bool loaded_ = false;
-    bool filling_ = false;  // the panel being filled: its signals are no edits
+    int pastes_ = 0;  // each paste of the same copy lands 2 mm further
     std::unique_ptr<label_engine::LabelEditor> editor_;
-    QToolBar* tools_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     LabelCanvas* canvas_ = nullptr;
+    LabelProperties* properties_ = nullptr;
     QComboBox* zoom_ = nullptr;
-    QLineEdit* name_ = nullptr;
-    QDoubleSpinBox* left_ = nullptr;
-    QDoubleSpinBox* top_ = nullptr;
-    QDoubleSpinBox* width_ = nullptr;
-    QDoubleSpinBox* height_ = nullptr;
-    QLineEdit* text_ = nullptr;
-    QComboBox* kind_ = nullptr;
 };
 
 }  // namespace ui

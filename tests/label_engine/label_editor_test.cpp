@@ -78,7 +78,9 @@ TEST(LabelEditor, EachCommandUndoesAndRedoesToTheExactBytes) {
          [](const LabelEditor& e) { EXPECT_EQ(e.Attr("BarCode", "BarType"), "bcCode128"); }},
         {"position and size at once",
          [](LabelEditor& e) { return e.SetRect("BarCode", QRectF(3, 4, 20, 8)); },
-         [](const LabelEditor& e) { EXPECT_EQ(Rounded(e.RectMm("BarCode")), QRectF(3, 4, 20, 8)); }},
+         [](const LabelEditor& e) {
+             EXPECT_EQ(Rounded(e.RectMm("BarCode")), QRectF(3, 4, 20, 8));
+         }},
         {"picture", [](LabelEditor& e) { return e.AddPicture(RedPng(), 10, 2); },
          [](const LabelEditor& e) {
              EXPECT_EQ(e.Kind("Picture1"), "TfrxPictureView");
@@ -138,7 +140,10 @@ TEST(LabelEditor, RefusedCommandsChangeNothing) {
         {"unknown object", [](LabelEditor& e) { return e.Move("Nothing", 1, 1); }},
         {"the page is no object", [](LabelEditor& e) { return e.Remove("Page1"); }},
         {"negative size", [](LabelEditor& e) { return e.Resize("BarCode", -1, 5); }},
-        {"one of two unknown", [](LabelEditor& e) { return e.Move({"QRCode1", "X"}, 1, 1); }},
+        {"one of two unknown",
+         [](LabelEditor& e) {
+             return e.Move({"QRCode1", "X"}, 1, 1);
+         }},
         {"picture of no image", [](LabelEditor& e) { return e.AddPicture("GIF89a....", 1, 1); }},
         {"paste of no fragment", [](LabelEditor& e) { return e.Paste("<TfrxReport/>", 1, 1); }},
         {"margins filling the paper", [](LabelEditor& e) { return e.SetPage("LeftMargin", 49); }},

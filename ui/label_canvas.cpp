@@ -291,6 +291,7 @@ void LabelCanvas::mousePressEvent(QMouseEvent* event) {
 
 void LabelCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
+    emit CursorMoved(ToMm(pos));
     if (drag_ == Drag::None) {
         const int h = HandleAt(pos);
         static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,

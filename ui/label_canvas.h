@@ -52,6 +52,8 @@ class LabelCanvas : public QWidget {
   signals:
     void SelectionChanged();
     void ZoomChanged(double zoom);
+    // The mouse over the page, mm on the paper.
+    void CursorMoved(QPointF mm);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
@@ -71,6 +73,10 @@ LabelDesigner::LabelDesigner(QWidget* owner, const QString& path, const QString&
     body->addWidget(side);
     BuildObjectTools(tools);
     BuildArrangeTools(arrange);
+    auto* view = new QToolBar(this);
+    view->setObjectName("DesignerView");
+    layout->addWidget(view);
+    BuildViewTools(view);
 
     connect(canvas_, &LabelCanvas::SelectionChanged, this, [this] { properties_->Fill(); });
     connect(canvas_, &LabelCanvas::ZoomChanged, this, [this](double z) { ShowZoom(z); });
@@ -79,7 +85,6 @@ LabelDesigner::LabelDesigner(QWidget* owner, const QString& path, const QString&
         setWindowTitle((clean ? "" : "* ") + QString("Редактор этикетки — ") + path_);
     });
     resize(1000, 600);
-    zoom_->setCurrentIndex(2);  // 200 %: a small label's details are readable
     properties_->Fill();
 }
 
@@ -178,7 +183,9 @@ void LabelDesigner::BuildArrangeTools(QToolBar* bar) {
     }
     align->setMenu(menu);
     bar->addWidget(align);
-    bar->addSeparator();
+}
+
+void LabelDesigner::BuildViewTools(QToolBar* bar) {
     zoom_ = new QComboBox(bar);
     zoom_->setObjectName("Zoom");
     zoom_->setToolTip("Масштаб (Ctrl+колесо мыши)");
@@ -203,6 +210,16 @@ void LabelDesigner::BuildArrangeTools(QToolBar* bar) {
     bar->addWidget(show_values);
     connect(show_values, &QCheckBox::toggled, this,
             [this](bool on) { canvas_->SetValues(on ? values_ : nullptr, serial_, series_); });
+    bar->addSeparator();
+    auto* cursor = new QLabel(bar);
+    cursor->setObjectName("CursorPosition");
+    cursor->setMinimumWidth(cursor->fontMetrics().horizontalAdvance("X 000,0  Y 000,0 мм") + 8);
+    bar->addWidget(cursor);
+    connect(canvas_, &LabelCanvas::CursorMoved, cursor, [cursor](QPointF mm) {
+        cursor->setText(
+            QString("X %1  Y %2 мм")
+                .arg(QLocale().toString(mm.x(), 'f', 1), QLocale().toString(mm.y(), 'f', 1)));
+    });
 }
 
 void LabelDesigner::AddObject(NewObjectKind kind) {
@@ -261,8 +278,35 @@ void LabelDesigner::DuplicateSelection() {
     }
 }
 
+void LabelDesigner::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (shown_ && zoom_->currentIndex() == 0) {
+        SetZoomChoice(0);  // "По размеру" follows the window
+    }
+}
+
+void LabelDesigner::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        ChooseZoom();
+    }
+}
+
+void LabelDesigner::ChooseZoom() {
+    const auto& t = editor_->Template();
+    paper_ = QSizeF(t.PaperWidthMm(), t.PaperHeightMm());
+    const QSignalBlocker quiet(zoom_);
+    zoom_->setCurrentIndex(0);
+    SetZoomChoice(0);
+}
+
 void LabelDesigner::Refresh() {
     canvas_->DropGone();  // undone away
+    const auto& t = editor_->Template();
+    if (shown_ && paper_ != QSizeF(t.PaperWidthMm(), t.PaperHeightMm())) {
+        ChooseZoom();  // another paper: a new report or a page set up anew
+    }
     canvas_->resize(canvas_->sizeHint());
     canvas_->update();
     properties_->Fill();
@@ -278,8 +322,9 @@ void LabelDesigner::SetZoomChoice(int index) {
         const auto& t = editor_->Template();
         const QSize view = scroll_->viewport()->size() - QSize(60, 60);
         const double per_mm = canvas_->logicalDpiX() / 25.4;
-        zoom = std::max(0.25, std::min(view.width() / (t.PaperWidthMm() * per_mm),
-                                       view.height() / (t.PaperHeightMm() * per_mm)));
+        zoom = std::clamp(std::min(view.width() / (t.PaperWidthMm() * per_mm),
+                                   view.height() / (t.PaperHeightMm() * per_mm)),
+                          0.25, 8.0);
     }
     canvas_->SetZoom(zoom);
 }

@@ -40,12 +40,15 @@ class LabelDesigner : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QAction* AddAction(QToolBar* bar, const char* name, const QString& title, const QString& hint,
                        std::function<void()> run);
     void BuildObjectTools(QToolBar* bar);
     void BuildArrangeTools(QToolBar* bar);
+    void BuildViewTools(QToolBar* bar);
     void AddObject(label_engine::NewObjectKind kind);
     void AddPicture();
     void CopySelection();
@@ -53,6 +56,8 @@ class LabelDesigner : public QDialog {
     void DuplicateSelection();
     void Refresh();
     void SetZoomChoice(int index);
+    // The whole paper in view (at the start and for a paper of another size).
+    void ChooseZoom();
     void ShowZoom(double zoom);
 
     QString path_;
@@ -60,6 +65,8 @@ class LabelDesigner : public QDialog {
     QString series_;
     label_engine::VariableValues values_;
     bool loaded_ = false;
+    bool shown_ = false;
+    QSizeF paper_;    // the paper the zoom was chosen for
     int pastes_ = 0;  // each paste of the same copy lands 2 mm further
     std::unique_ptr<label_engine::LabelEditor> editor_;
     QScrollArea* scroll_ = nullptr;

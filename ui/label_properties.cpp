@@ -102,12 +102,12 @@ void LabelProperties::BuildObject(QFormLayout& form, QWidget* box) {
     name_ = new QLineEdit(box);
     name_->setObjectName("PropertyName");
     form.addRow("Имя", name_);
+    // Lines of their own: a wrapped label in a scrolled form gets cut.
     auto* hint = new QLabel(
-        "Объекты с именами BarCode, BarCode1 … BarCode4 получают серийный номер, "
-        "BarCodeNSer — серию.",
+        "Имена BarCode, BarCode1 … BarCode4:\nобъект получает серийный номер;\n"
+        "имя BarCodeNSer — номер серии.",
         box);
     hint->setObjectName("NameHint");
-    hint->setWordWrap(true);
     form.addRow(hint);
     left_ = MmBox(box, "PropertyLeft");
     top_ = MmBox(box, "PropertyTop");

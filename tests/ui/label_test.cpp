@@ -362,7 +362,6 @@ void LabelTest::DesignerAddsAQrCodeThatCarriesTheSerialNumber() {
         Find<QDoubleSpinBox>(d, "PropertyWidth")->setValue(9);
         Find<QDoubleSpinBox>(d, "PropertyHeight")->setValue(9);
         Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(34.5);
-        Picture(d, "label-designer.png");
         // A click on the paper's empty corner drops the selection, one on the QR code takes it.
         QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->ToWidget({0.5, 0.5}).toPoint());
         QCOMPARE(canvas->Selected(), QString());

@@ -1,0 +1,306 @@
+// The label designer driven as a production engineer would: the mouse on the
+// page (move, handles, rubber band, Ctrl+click, Ctrl+wheel), the keys, the
+// clipboard, the property panel and page setup. The label made is read back
+// from its file.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+#include <cmath>
+
+#include "config/temp_dir.h"
+#include "label_engine/label_template.h"
+#include "label_engine/label_test_support.h"
+#include "support/barcode_reader.h"
+#include "support/find_control.h"
+#include "ui/label_canvas.h"
+#include "ui/label_designer.h"
+#include "ui/modal_answers.h"
+
+class LabelDesignerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void MouseMovesResizesAndSelects();
+    void KeysClipboardAndPanelMakeARicherLabel();
+    void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
+};
+
+namespace {
+
+using testing_support::Find;
+
+const labels::LabelValues kValues{"00001234", "7", "1.9", {2026, 3, 5, 0, 0, 0, 0}};
+
+void Picture(QWidget& window, const QString& name) {
+    if (qEnvironmentVariableIsSet("KALVET_SCREENSHOTS")) {
+        window.grab().save(qEnvironmentVariable("KALVET_SCREENSHOTS") + "/" + name);
+    }
+}
+
+// A drag with the left button, in a few moves as a hand makes it.
+void Drag(ui::LabelCanvas* canvas, QPointF from_mm, QPointF to_mm,
+          Qt::KeyboardModifiers mods = {}) {
+    const QPoint from = canvas->ToWidget(from_mm).toPoint();
+    const QPoint to = canvas->ToWidget(to_mm).toPoint();
+    QTest::mousePress(canvas, Qt::LeftButton, mods, from);
+    for (int i = 1; i <= 4; ++i) {
+        const QPointF p = from + QPointF(to - from) * i / 4.0;
+        QMouseEvent move(QEvent::MouseMove, p, canvas->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                         mods);
+        QApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, mods, to);
+}
+
+void Click(ui::LabelCanvas* canvas, QPointF mm, Qt::KeyboardModifiers mods = {}) {
+    QTest::mouseClick(canvas, Qt::LeftButton, mods, canvas->ToWidget(mm).toPoint());
+}
+
+bool Near(const QRectF& a, const QRectF& b, double tolerance = 1e-3) {
+    return std::abs(a.left() - b.left()) < tolerance && std::abs(a.top() - b.top()) < tolerance &&
+           std::abs(a.width() - b.width()) < tolerance &&
+           std::abs(a.height() - b.height()) < tolerance;
+}
+
+QString Text(const QRectF& r) {
+    return QString("(%1, %2, %3 x %4)").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+#define EXPECT_RECT(actual, expected) \
+    QVERIFY2(Near(actual, expected), qPrintable(Text(actual) + " instead of " + Text(expected)))
+
+QAction* Action(QWidget& d, const char* name) {
+    auto* a = d.findChild<QAction*>(name);
+    if (a == nullptr) {
+        qFatal("no action %s", name);
+    }
+    return a;
+}
+
+}  // namespace
+
+void LabelDesignerTest::MouseMovesResizesAndSelects() {
+    testing_support::TempDir dir;
+    ui::LabelDesigner d(nullptr, QString::fromStdString(dir.File("a.fr3")), "00001234", "7",
+                        testing_support::Values(kValues));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    label_engine::LabelEditor& editor = d.Editor();
+    ui::LabelCanvas* canvas = d.Canvas();
+    // A new A4 report with three objects apart, at 100 %.
+    Action(d, "NewReport")->trigger();
+    QCOMPARE(Find<QComboBox>(d, "Zoom")->currentIndex(), 0);  // a large paper is fitted
+    Find<QComboBox>(d, "Zoom")->setCurrentIndex(1);
+    QString memo, shape, qr;
+    QVERIFY(editor.Add(label_engine::NewObjectKind::Text, 0, 0, &memo));
+    QVERIFY(editor.SetRect(memo, QRectF(20, 20, 30, 5)));
+    QVERIFY(editor.Add(label_engine::NewObjectKind::Rectangle, 0, 0, &shape));
+    QVERIFY(editor.SetRect(shape, QRectF(20, 40, 20, 10)));
+    QVERIFY(editor.Add(label_engine::NewObjectKind::QrCode, 0, 0, &qr));
+    QVERIFY(editor.SetRect(qr, QRectF(60, 20, 15, 15)));
+    const int steps = editor.Stack().count();
+
+    // Moved by the mouse onto the grid, one undo step.
+    Click(canvas, {25, 22});
+    QCOMPARE(canvas->SelectedNames(), QStringList{memo});
+    Drag(canvas, {25, 22}, {35.3, 26.8});
+    EXPECT_RECT(editor.RectMm(memo), QRectF(30, 25, 30, 5));
+    QCOMPARE(editor.Stack().count(), steps + 1);
+    // Without snapping the object goes where the mouse puts it.
+    Find<QCheckBox>(d, "SnapToGrid")->setChecked(false);
+    Drag(canvas, {35, 27}, {41.4, 27});
+    QVERIFY2(std::abs(editor.RectMm(memo).left() - 36.4) < 0.3,
+             qPrintable(Text(editor.RectMm(memo))));
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    Find<QCheckBox>(d, "SnapToGrid")->setChecked(true);
+    EXPECT_RECT(editor.RectMm(memo), QRectF(30, 25, 30, 5));
+
+    // The bottom right handle of the rectangle.
+    Click(canvas, {21, 41});
+    QCOMPARE(canvas->Selected(), shape);
+    Drag(canvas, {40, 50}, {45.2, 57.9});
+    EXPECT_RECT(editor.RectMm(shape), QRectF(20, 40, 25, 18));
+    // The top left one, past the opposite corner: the size stops at zero.
+    Drag(canvas, {20, 40}, {50, 41});
+    EXPECT_RECT(editor.RectMm(shape), QRectF(45, 41, 0, 17));
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+
+    // A rubber band from the free paper takes what it touches; Ctrl+click adds and drops.
+    Drag(canvas, {15, 15}, {65, 30});
+    QCOMPARE(canvas->SelectedNames(), QStringList({memo, qr}));
+    Click(canvas, {30, 50}, Qt::ControlModifier);
+    Click(canvas, {40, 27}, Qt::ControlModifier);
+    QCOMPARE(canvas->SelectedNames(), QStringList({qr, shape}));
+    // Dragging one moves all selected.
+    Drag(canvas, {67, 27}, {77, 27});
+    EXPECT_RECT(editor.RectMm(qr), QRectF(70, 20, 15, 15));
+    EXPECT_RECT(editor.RectMm(shape), QRectF(30, 40, 25, 18));
+    QCOMPARE(canvas->SelectedNames(), QStringList({qr, shape}));
+    Action(d, "AlignTop")->trigger();
+    QCOMPARE(editor.RectMm(shape).top(), editor.RectMm(qr).top());
+    Action(d, "BringToFront")->trigger();  // drawing order: the memo, then the two
+    Action(d, "SendToBack")->trigger();
+    QCOMPARE(editor.ObjectNames(), QStringList({shape, qr, memo}));
+
+    // Ctrl+wheel zooms in a quarter per notch; the zoom box says so.
+    QWheelEvent wheel(canvas->ToWidget({10, 10}), canvas->mapToGlobal(canvas->ToWidget({10, 10})),
+                      QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    QCOMPARE(canvas->Zoom(), 1.25);
+    QCOMPARE(Find<QComboBox>(d, "Zoom")->currentText(), QString("125 %"));
+
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    QCOMPARE(editor.ObjectNames(), QStringList{memo});
+    QCOMPARE(canvas->SelectedNames(), QStringList());
+    // Every step undone: the report as it was before the mouse.
+    while (editor.Stack().index() > steps) {
+        editor.Stack().undo();
+    }
+    EXPECT_RECT(editor.RectMm(memo), QRectF(20, 20, 30, 5));
+    EXPECT_RECT(editor.RectMm(shape), QRectF(20, 40, 20, 10));
+    QCOMPARE(editor.ObjectNames(), QStringList({memo, shape, qr}));
+    editor.Stack().setClean();  // closes without asking
+}
+
+void LabelDesignerTest::KeysClipboardAndPanelMakeARicherLabel() {
+    testing_support::TempDir dir;
+    const QString path = QString::fromStdString(dir.File("Этикетка 2.fr3"));
+    ui::LabelDesigner d(nullptr, path, "00001234", "7", testing_support::Values(kValues));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    Picture(d, "label-designer.png");
+    label_engine::LabelEditor& editor = d.Editor();
+    ui::LabelCanvas* canvas = d.Canvas();
+    const auto spin = [&](const char* name, double value) {
+        Find<QDoubleSpinBox>(d, name)->setValue(value);
+    };
+    // Page setup: a taller label; margins too wide for the paper are refused with a message.
+    spin("PaperWidth", 60);
+    spin("PaperHeight", 30);
+    QCOMPARE(editor.Template().PaperWidthMm(), 60.0);
+    QCOMPARE(editor.Template().PaperHeightMm(), 30.0);
+    ui::AnswerNextModal([](QDialog& message) { message.accept(); });
+    spin("LeftMargin", 59.5);
+    QCOMPARE(editor.Template().MarginMm(u"Left"), 1.0);
+    QCOMPARE(Find<QDoubleSpinBox>(d, "LeftMargin")->value(), 1.0);
+
+    // The Code 39 up top, smaller, with room for its quiet zone inside the frame.
+    Click(canvas, {20, 10});
+    QCOMPARE(canvas->Selected(), QString("BarCode"));
+    spin("PropertyLeft", 5);
+    spin("PropertyTop", 2);
+    spin("PropertyHeight", 12);
+    Find<QCheckBox>(d, "PropertyShowText")->setChecked(false);
+    QCOMPARE(editor.Attr("BarCode", "ShowText"), QString("False"));
+
+    // A text line with a variable from the menu, bold.
+    QTest::mouseClick(Find<QToolBar>(d, "DesignerTools")->widgetForAction(Action(d, "AddText")),
+                      Qt::LeftButton);
+    const QString memo = canvas->Selected();
+    QCOMPARE(editor.Kind(memo), QString("TfrxMemoView"));
+    auto* text = Find<QLineEdit>(d, "PropertyText");
+    text->setText("S/N ");
+    text->setCursorPosition(4);
+    QAction* sernum = nullptr;
+    for (QAction* a : Find<QToolButton>(d, "InsertVariable")->menu()->actions()) {
+        if (a->text() == "SERNUM") {
+            sernum = a;
+        }
+    }
+    QVERIFY(sernum != nullptr);
+    sernum->trigger();
+    QCOMPARE(editor.Attr(memo, "Text"), QString("S/N [SERNUM]"));
+    Find<QCheckBox>(d, "PropertyBold")->setChecked(true);
+    QCOMPARE(editor.Attr(memo, "Font.Style"), QString("1"));
+    spin("PropertyLeft", 3);
+    spin("PropertyTop", 15);
+    spin("PropertyWidth", 32);
+
+    // Ctrl+D: a second line 2 mm lower and right, typed over; arrows put it in place.
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_D, Qt::ControlModifier);
+    const QString second = canvas->Selected();
+    QVERIFY(second != memo && editor.Kind(second) == "TfrxMemoView");
+    QVERIFY(Near(editor.RectMm(second), editor.RectMm(memo).translated(2, 2)));
+    text->setFocus();
+    text->setText("Серия [NSER]  ПО [PO]");  // the test's keyboard types no Cyrillic
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(editor.Attr(second, "Text"), QString("Серия [NSER]  ПО [PO]"));
+    QTest::keyClick(canvas, Qt::Key_Left);
+    QTest::keyClick(canvas, Qt::Key_Left);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(canvas, Qt::Key_Down);
+    }
+    QTest::keyClick(canvas, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
+    QVERIFY(Near(editor.RectMm(second), editor.RectMm(memo).translated(0, 5)));
+
+    // Ctrl+C, Ctrl+V: a copy beside it, with a new name; Delete takes it away again.
+    QTest::keyClick(canvas, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+    const QString pasted = canvas->Selected();
+    QVERIFY(pasted != second && editor.Attr(pasted, "Text") == editor.Attr(second, "Text"));
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    QVERIFY(!editor.ObjectNames().contains(pasted));
+
+    // A QR code renamed BarCode1 carries the serial number; a frame all round, at the back.
+    Action(d, "AddQrCode")->trigger();
+    auto* name = Find<QLineEdit>(d, "PropertyName");
+    name->setText("BarCode1");
+    emit name->editingFinished();
+    QCOMPARE(canvas->Selected(), QString("BarCode1"));
+    spin("PropertyWidth", 11);
+    spin("PropertyHeight", 11);
+    spin("PropertyLeft", 46);
+    spin("PropertyTop", 15);
+    Action(d, "AddRectangle")->trigger();
+    spin("PropertyWidth", 58);
+    spin("PropertyHeight", 28);
+    spin("PropertyLeft", 1);
+    spin("PropertyTop", 1);
+    Find<QDoubleSpinBox>(d, "PropertyLineWidth")->setValue(2);
+    Action(d, "SendToBack")->trigger();
+    QCOMPARE(editor.ObjectNames().first(), canvas->Selected());
+
+    // Tab goes from property to property.
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Tab);
+    QVERIFY(d.focusWidget() != nullptr);
+    QCOMPARE(d.focusWidget()->objectName(), QString("PropertyLeft"));
+
+    // The sample values instead of the variable names, at three window sizes.
+    Find<QCheckBox>(d, "ShowValues")->setChecked(true);
+    canvas->Select("BarCode1");
+    for (const QSize size : {QSize(800, 560), QSize(1093, 600), QSize(1920, 1080)}) {
+        d.resize(size);
+        QApplication::processEvents();
+        Picture(d, QString("label-designer-rich-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+
+    // Saved and read back: the label as printed carries the serial number twice.
+    QTest::keyClick(canvas, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!editor.Modified());
+    label_engine::LabelTemplate saved;
+    QCOMPARE(saved.Load(path), label_engine::LabelTemplate::LoadResult::Loaded);
+    QCOMPARE(saved.Bytes(), editor.Template().Bytes());
+    saved.SetBarcodeTexts("00001234", "7");
+    int serials = 0;
+    for (const auto& c : testing_support::ReadBarcodes(
+             testing_support::RenderLabel(saved, testing_support::Values(kValues)))) {
+        serials += c.text == "00001234" && (c.format == "QRCode" || c.format == "Code39");
+    }
+    QCOMPARE(serials, 2);
+    d.reject();  // saved: no question
+    QVERIFY(!d.isVisible());
+}
+
+QTEST_MAIN(LabelDesignerTest)
+#include "label_designer_test.moc"

@@ -14,8 +14,9 @@ bool IsBand(const QString& kind) {
     return kind.startsWith("Tfrx") && !kind.endsWith("View") && kind != "TfrxReportPage";
 }
 
-// One change: the file before and after. Redo and undo parse those bytes, so
-// they leave the template exactly as it was.
+// One change: the file before and after, compressed (a picture makes a
+// template large). Redo and undo parse those bytes, so they leave the
+// template exactly as it was.
 class SnapshotCommand : public QUndoCommand {
   public:
     SnapshotCommand(LabelTemplate& label, const QString& text, QByteArray before, QByteArray after)
@@ -25,9 +26,9 @@ class SnapshotCommand : public QUndoCommand {
     void redo() override { Set(after_); }
 
   private:
-    void Set(const QByteArray& bytes) {
+    void Set(const QByteArray& compressed) {
         QString error;
-        label_.ParseBytes(bytes, error);  // bytes this program wrote: always parse
+        label_.ParseBytes(qUncompress(compressed), error);  // bytes this program wrote
     }
 
     LabelTemplate& label_;
@@ -78,7 +79,9 @@ size_t ElementIndex(const XmlNode& parent, bool last) {
 
 }  // namespace
 
-LabelEditor::LabelEditor(LabelTemplate label) : label_(std::move(label)) {}
+LabelEditor::LabelEditor(LabelTemplate label) : label_(std::move(label)) {
+    stack_.setUndoLimit(kUndoSteps);
+}
 
 QStringList LabelEditor::ObjectNames() const {
     QStringList names;
@@ -199,9 +202,18 @@ bool LabelEditor::Apply(const QString& text, const std::function<bool(LabelTempl
     if (after == before) {
         return true;  // nothing to undo
     }
-    // The stack pushes and redoes: the template is already "after".
-    stack_.push(new SnapshotCommand(label_, text, before, after));
+    Push(text, before, after);
     return true;
+}
+
+void LabelEditor::Push(const QString& text, const QByteArray& before, const QByteArray& after) {
+    // One step's "after" is mostly the next one's "before": kept once.
+    const QByteArray packed_before =
+        before == last_after_ ? last_after_packed_ : qCompress(before, 1);
+    last_after_ = after;
+    last_after_packed_ = qCompress(after, 1);
+    // The stack pushes and redoes: the template is already "after".
+    stack_.push(new SnapshotCommand(label_, text, packed_before, last_after_packed_));
 }
 
 void LabelEditor::BeginGesture() {
@@ -218,7 +230,7 @@ void LabelEditor::EndGesture(const QString& text) {
     in_gesture_ = false;
     const QByteArray after = label_.Bytes();
     if (after != gesture_before_) {
-        stack_.push(new SnapshotCommand(label_, text, std::move(gesture_before_), after));
+        Push(text, gesture_before_, after);
     }
     gesture_before_.clear();
 }
@@ -242,6 +254,9 @@ bool LabelEditor::Add(NewObjectKind kind, double left_mm, double top_mm, QString
 
 bool LabelEditor::AddPicture(const QByteArray& image, double left_mm, double top_mm,
                              QString* name) {
+    if (image.size() > kMaxPictureBytes) {
+        return false;
+    }
     const QString new_name = UniqueName("Picture");
     const QRectF area = AreaMm();
     const bool done = Apply("Добавить " + new_name, [&](LabelTemplate& t) {

@@ -20,6 +20,11 @@ enum class AlignEdge { Left, HCenter, Right, Top, VCenter, Bottom };
 // named by their Name attribute, which stays unique.
 class LabelEditor {
   public:
+    // Steps that can be undone; the oldest go first.
+    static constexpr int kUndoSteps = 300;
+    // The largest picture file taken (a label's logo is a few kilobytes).
+    static constexpr qsizetype kMaxPictureBytes = 1024 * 1024;
+
     explicit LabelEditor(LabelTemplate label);
 
     const LabelTemplate& Template() const { return label_; }
@@ -46,7 +51,7 @@ class LabelEditor {
     // be done (unknown object, name taken or empty, bad value).
     // Adds an object at (left, top) mm of the page area; name gets its name.
     bool Add(NewObjectKind kind, double left_mm, double top_mm, QString* name = nullptr);
-    // A PNG or JPEG picture, stored inside the template.
+    // A PNG or JPEG picture of at most kMaxPictureBytes, stored inside the template.
     bool AddPicture(const QByteArray& image, double left_mm, double top_mm,
                     QString* name = nullptr);
     // Each call is one undo step (an arrow key press is one).
@@ -97,11 +102,14 @@ class LabelEditor {
 
   private:
     bool Apply(const QString& text, const std::function<bool(LabelTemplate&)>& change);
+    void Push(const QString& text, const QByteArray& before, const QByteArray& after);
 
     LabelTemplate label_;
     QUndoStack stack_;
     bool in_gesture_ = false;
     QByteArray gesture_before_;
+    QByteArray last_after_;  // the last step's "after", as written and packed
+    QByteArray last_after_packed_;
 };
 
 }  // namespace label_engine

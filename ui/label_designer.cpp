@@ -192,22 +192,21 @@ void LabelDesigner::BuildViewTools(QToolBar* bar) {
     zoom_->addItems({"По размеру", "100 %", "200 %", "400 %"});
     bar->addWidget(zoom_);
     connect(zoom_, &QComboBox::currentIndexChanged, this, [this](int i) { SetZoomChoice(i); });
-    auto* grid = new QCheckBox("Сетка", bar);
-    grid->setObjectName("ShowGrid");
-    grid->setToolTip("Сетка через 1 мм");
-    grid->setChecked(true);
-    bar->addWidget(grid);
-    connect(grid, &QCheckBox::toggled, canvas_, &LabelCanvas::SetGridShown);
-    auto* snap = new QCheckBox("Привязка", bar);
-    snap->setObjectName("SnapToGrid");
-    snap->setToolTip("Перемещать и тянуть мышью по сетке");
-    snap->setChecked(true);
-    bar->addWidget(snap);
-    connect(snap, &QCheckBox::toggled, canvas_, &LabelCanvas::SetSnap);
-    auto* show_values = new QCheckBox("Значения", bar);
-    show_values->setObjectName("ShowValues");
-    show_values->setToolTip("Показать этикетку с серийным номером и серией вместо имён переменных");
-    bar->addWidget(show_values);
+    const auto check = [bar](const char* name, const char* title, const char* hint, bool on) {
+        auto* box = new QCheckBox(title, bar);
+        box->setObjectName(name);
+        box->setToolTip(hint);
+        box->setChecked(on);
+        bar->addWidget(box);
+        return box;
+    };
+    connect(check("ShowGrid", "Сетка", "Сетка через 1 мм", true), &QCheckBox::toggled, canvas_,
+            &LabelCanvas::SetGridShown);
+    connect(check("SnapToGrid", "Привязка", "Перемещать и тянуть мышью по сетке", true),
+            &QCheckBox::toggled, canvas_, &LabelCanvas::SetSnap);
+    auto* show_values =
+        check("ShowValues", "Значения",
+              "Показать этикетку с серийным номером и серией вместо имён переменных", false);
     connect(show_values, &QCheckBox::toggled, this,
             [this](bool on) { canvas_->SetValues(on ? values_ : nullptr, serial_, series_); });
     bar->addSeparator();
@@ -239,7 +238,9 @@ void LabelDesigner::AddPicture() {
     QFile in(file);
     QString name;
     if (!in.open(QIODevice::ReadOnly) || !editor_->AddPicture(in.readAll(), 1, 1, &name)) {
-        ShowError(this, "Не удалось добавить рисунок '" + file + "': нужен файл PNG или JPEG.",
+        ShowError(this,
+                  "Не удалось добавить рисунок '" + file +
+                      "': нужен файл PNG или JPEG размером не более 1 МБ.",
                   kCaption);
         return;
     }

@@ -25,15 +25,20 @@ namespace {
 
 const char* const kCaption = "Редактор этикетки";
 
-QDoubleSpinBox* MmBox(QWidget* parent, const char* name, double low = -1000, double high = 1000) {
+QDoubleSpinBox* NumberBox(QWidget* parent, const char* name, double low, double high, double step,
+                          const char* suffix) {
     auto* box = new QDoubleSpinBox(parent);
     box->setObjectName(name);
     box->setDecimals(1);
     box->setRange(low, high);
-    box->setSingleStep(0.5);
-    box->setSuffix(" мм");
+    box->setSingleStep(step);
+    box->setSuffix(suffix);
     box->setKeyboardTracking(false);  // one change per value, not per digit
     return box;
+}
+
+QDoubleSpinBox* MmBox(QWidget* parent, const char* name, double low = -1000, double high = 1000) {
+    return NumberBox(parent, name, low, high, 0.5, " мм");
 }
 
 QComboBox* Choice(QWidget* parent, const char* name,
@@ -186,13 +191,7 @@ void LabelProperties::BuildObject(QFormLayout& form, QWidget* box) {
         frame_layout->addWidget(frame_[i], i / 2, i % 2);
     }
     form.addRow("Рамка", frame_row_);
-    line_width_ = new QDoubleSpinBox(box);
-    line_width_->setObjectName("PropertyLineWidth");
-    line_width_->setRange(0.1, 50);
-    line_width_->setDecimals(1);
-    line_width_->setSingleStep(0.5);
-    line_width_->setSuffix(" пикс.");
-    line_width_->setKeyboardTracking(false);
+    line_width_ = NumberBox(box, "PropertyLineWidth", 0.1, 50, 0.5, " пикс.");
     form.addRow("Толщина линии", line_width_);
 
     kind_ = new QComboBox(box);
@@ -201,12 +200,7 @@ void LabelProperties::BuildObject(QFormLayout& form, QWidget* box) {
     show_text_ = new QCheckBox("Текст под кодом", box);
     show_text_->setObjectName("PropertyShowText");
     form.addRow("", show_text_);
-    ratio_ = new QDoubleSpinBox(box);
-    ratio_->setObjectName("PropertyRatio");
-    ratio_->setRange(2, 3);
-    ratio_->setDecimals(1);
-    ratio_->setSingleStep(0.1);
-    ratio_->setKeyboardTracking(false);
+    ratio_ = NumberBox(box, "PropertyRatio", 2, 3, 0.1, "");
     form.addRow("Широкий / узкий", ratio_);
 }
 

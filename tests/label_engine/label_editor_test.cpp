@@ -145,6 +145,10 @@ TEST(LabelEditor, RefusedCommandsChangeNothing) {
              return e.Move({"QRCode1", "X"}, 1, 1);
          }},
         {"picture of no image", [](LabelEditor& e) { return e.AddPicture("GIF89a....", 1, 1); }},
+        {"picture too large",
+         [](LabelEditor& e) {
+             return e.AddPicture(RedPng() + QByteArray(LabelEditor::kMaxPictureBytes, '\0'), 1, 1);
+         }},
         {"paste of no fragment", [](LabelEditor& e) { return e.Paste("<TfrxReport/>", 1, 1); }},
         {"margins filling the paper", [](LabelEditor& e) { return e.SetPage("LeftMargin", 49); }},
         {"paper of no width", [](LabelEditor& e) { return e.SetPage("PaperWidth", 0); }},
@@ -203,13 +207,7 @@ TEST(LabelEditor, EditedSavedAndLoadedRendersTheSame) {
     const QImage reloaded = testing_support::RenderLabel(loaded, testing_support::Values(kValues));
     EXPECT_EQ(edited, reloaded);
     // The renamed QR code carries the serial number like the Code 39.
-    loaded.SetBarcodeTexts("00001234", "7");
-    int serials = 0;
-    for (const auto& c : testing_support::ReadBarcodes(
-             testing_support::RenderLabel(loaded, testing_support::Values(kValues)))) {
-        serials += c.text == "00001234" && (c.format == "QRCode" || c.format == "Code39");
-    }
-    EXPECT_EQ(serials, 2);
+    EXPECT_EQ(testing_support::SerialsOnLabel(loaded, kValues), 2);
 }
 
 }  // namespace

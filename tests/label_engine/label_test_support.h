@@ -6,6 +6,7 @@
 #include "label_engine/label_renderer.h"
 #include "label_engine/label_template.h"
 #include "labels/label_variables.h"
+#include "support/barcode_reader.h"
 
 namespace testing_support {
 
@@ -25,6 +26,22 @@ inline label_engine::VariableValues Values(const labels::LabelValues& v) {
     return [v](const QString& name) {
         return QString::fromStdString(labels::LabelVariable(name.toStdString(), v));
     };
+}
+
+// How many of the label's Code 39 and QR codes read back as serial, with the
+// named barcodes filled as for printing.
+inline int SerialsOnLabel(const label_engine::LabelTemplate& original,
+                          const labels::LabelValues& values) {
+    label_engine::LabelTemplate label;
+    QString error;
+    label.ParseBytes(original.Bytes(), error);
+    const QString serial = QString::fromStdString(values.serial);
+    label.SetBarcodeTexts(serial, QString::fromStdString(values.series));
+    int serials = 0;
+    for (const auto& c : ReadBarcodes(RenderLabel(label, Values(values)))) {
+        serials += c.text == values.serial && (c.format == "QRCode" || c.format == "Code39");
+    }
+    return serials;
 }
 
 }  // namespace testing_support

@@ -17,7 +17,6 @@
 #include "config/temp_dir.h"
 #include "label_engine/label_template.h"
 #include "label_engine/label_test_support.h"
-#include "support/barcode_reader.h"
 #include "support/find_control.h"
 #include "ui/label_canvas.h"
 #include "ui/label_designer.h"
@@ -291,13 +290,7 @@ void LabelDesignerTest::KeysClipboardAndPanelMakeARicherLabel() {
     label_engine::LabelTemplate saved;
     QCOMPARE(saved.Load(path), label_engine::LabelTemplate::LoadResult::Loaded);
     QCOMPARE(saved.Bytes(), editor.Template().Bytes());
-    saved.SetBarcodeTexts("00001234", "7");
-    int serials = 0;
-    for (const auto& c : testing_support::ReadBarcodes(
-             testing_support::RenderLabel(saved, testing_support::Values(kValues)))) {
-        serials += c.text == "00001234" && (c.format == "QRCode" || c.format == "Code39");
-    }
-    QCOMPARE(serials, 2);
+    QCOMPARE(testing_support::SerialsOnLabel(saved, kValues), 2);
     d.reject();  // saved: no question
     QVERIFY(!d.isVisible());
 }

@@ -245,12 +245,16 @@ void LabelProperties::Connect() {
     connect(text_, &QLineEdit::editingFinished, this, [this] { Set("Text", text_->text()); });
     connect(variables_->menu(), &QMenu::triggered, this,
             [this](QAction* a) { InsertVariable(a->text()); });
-    connect(font_, &QComboBox::activated, this, [this] { Set("Font.Name", font_->currentText()); });
-    connect(font_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (!font_->currentText().trimmed().isEmpty()) {
-            Set("Font.Name", font_->currentText().trimmed());
+    // Picked from the list or typed; leaving the box unchanged is no edit
+    // (an object without a font shows Arial and keeps having none).
+    const auto font_chosen = [this] {
+        const QString family = font_->currentText().trimmed();
+        if (!family.isEmpty() && family != shown_font_) {
+            Set("Font.Name", family);
         }
-    });
+    };
+    connect(font_, &QComboBox::activated, this, font_chosen);
+    connect(font_->lineEdit(), &QLineEdit::editingFinished, this, font_chosen);
     connect(font_size_, &QSpinBox::valueChanged, this,
             [this](int px) { Set("Font.Height", QString::number(-px)); });
     for (QCheckBox* box : {bold_, italic_}) {
@@ -353,7 +357,8 @@ void LabelProperties::FillObject(const QString& name) {
             menu->addAction(item);
         }
     }
-    font_->setEditText(attr("Font.Name").isEmpty() ? "Arial" : attr("Font.Name"));
+    shown_font_ = attr("Font.Name").isEmpty() ? "Arial" : attr("Font.Name");
+    font_->setEditText(shown_font_);
     bool ok = false;
     const int height = attr("Font.Height").toInt(&ok);
     font_size_->setValue(ok && height != 0 ? std::abs(height) : 13);

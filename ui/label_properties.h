@@ -54,6 +54,7 @@ class LabelProperties : public QWidget {
     QToolButton* variables_ = nullptr;
     QWidget* text_row_ = nullptr;
     QComboBox* font_ = nullptr;
+    QString shown_font_;  // the family the box was filled with
     QSpinBox* font_size_ = nullptr;
     QWidget* style_row_ = nullptr;
     QCheckBox* bold_ = nullptr;

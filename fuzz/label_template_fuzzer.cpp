@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSet>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "label_engine/label_editor.h"
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray written = label.Bytes();
         LabelTemplate again;
         if (!again.ParseBytes(written, error) || again.Bytes() != written) {
+            std::fprintf(stderr, "written bytes do not read back: %s\n%s\n%s\n", qPrintable(error),
+                         written.constData(), again.Bytes().constData());
             std::abort();
         }
         QImage image(64, 32, QImage::Format_RGB32);
@@ -41,10 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (editor.Paste(bytes, 1, 1, &pasted)) {
         const QStringList names = editor.ObjectNames();
         if (QSet<QString>(names.begin(), names.end()).size() != names.size()) {
+            std::fprintf(stderr, "names twice: %s\n", qPrintable(names.join(',')));
             std::abort();
         }
         editor.Stack().undo();
         if (editor.Template().Bytes() != LabelTemplate::BuiltIn().Bytes()) {
+            std::fprintf(stderr, "undo of a paste left:\n%s\n",
+                         editor.Template().Bytes().constData());
             std::abort();
         }
     }

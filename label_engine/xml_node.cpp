@@ -140,6 +140,9 @@ bool ParseXml(const QByteArray& bytes, XmlDocument& doc, QString& error) {
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
             case QXmlStreamReader::StartDocument:
+                if (reader.documentVersion().isEmpty()) {
+                    break;  // no declaration: the writer puts the usual one
+                }
                 declaration = QString("version=\"%1\"").arg(reader.documentVersion());
                 if (!reader.documentEncoding().isEmpty()) {
                     declaration += QString(" encoding=\"%1\"").arg(reader.documentEncoding());

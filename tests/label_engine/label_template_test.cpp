@@ -90,6 +90,23 @@ TEST(LabelTemplate, UnknownPartsOfAHandWrittenFileSurviveByteForByte) {
     EXPECT_EQ(ReadBytes(path), expected);
 }
 
+// Whatever the file began with, what is written of it reads back the same
+// (a template saved by the designer must open again).
+TEST(LabelTemplate, WrittenBytesReadBackWithoutADeclarationOfTheirOwn) {
+    for (const char* head : {"", "<?label made by hand?>\n", "<!-- a label -->\n"}) {
+        SCOPED_TRACE(head);
+        LabelTemplate t;
+        QString error;
+        ASSERT_TRUE(t.ParseBytes(
+            QByteArray(head) + "<TfrxReport><TfrxReportPage Name=\"P\"/></TfrxReport>", error))
+            << error.toStdString();
+        LabelTemplate again;
+        ASSERT_TRUE(again.ParseBytes(t.Bytes(), error)) << error.toStdString();
+        EXPECT_EQ(again.Bytes(), t.Bytes());
+        EXPECT_TRUE(t.Bytes().startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+    }
+}
+
 TEST(LabelTemplate, ABrokenFileIsUnreadableAndLeftAlone) {
     TempDir dir;
     const struct {

@@ -201,7 +201,15 @@ namespace {
 
 void WriteNode(QXmlStreamWriter& w, const XmlNode& node) {
     if (!node.IsElement()) {
-        w.writeCharacters(node.TextValue());
+        // A carriage return read from "&#13;" goes back as one: written raw,
+        // the next read would make it a line feed.
+        const QStringList parts = node.TextValue().split('\r');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                w.writeEntityReference("#13");
+            }
+            w.writeCharacters(parts[i]);
+        }
         return;
     }
     if (node.Children().empty()) {

@@ -90,16 +90,21 @@ TEST(LabelTemplate, UnknownPartsOfAHandWrittenFileSurviveByteForByte) {
     EXPECT_EQ(ReadBytes(path), expected);
 }
 
-// Whatever the file began with, what is written of it reads back the same
-// (a template saved by the designer must open again).
-TEST(LabelTemplate, WrittenBytesReadBackWithoutADeclarationOfTheirOwn) {
-    for (const char* head : {"", "<?label made by hand?>\n", "<!-- a label -->\n"}) {
-        SCOPED_TRACE(head);
+// What is written of a file reads back the same, whatever the file began
+// with and whatever blank text it holds (a template saved by the designer
+// must open again).
+TEST(LabelTemplate, WrittenBytesReadBackTheSame) {
+    const char* const files[] = {
+        "<TfrxReport><TfrxReportPage Name=\"P\"/></TfrxReport>",
+        "<?label made by hand?>\n<TfrxReport><TfrxReportPage Name=\"P\"/></TfrxReport>",
+        "<!-- a label -->\n<TfrxReport><TfrxReportPage Name=\"P\"/></TfrxReport>",
+        "<TfrxReport>&#13;<TfrxReportPage Name=\"P\"/>&#13;\n</TfrxReport>",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
         LabelTemplate t;
         QString error;
-        ASSERT_TRUE(t.ParseBytes(
-            QByteArray(head) + "<TfrxReport><TfrxReportPage Name=\"P\"/></TfrxReport>", error))
-            << error.toStdString();
+        ASSERT_TRUE(t.ParseBytes(file, error)) << error.toStdString();
         LabelTemplate again;
         ASSERT_TRUE(again.ParseBytes(t.Bytes(), error)) << error.toStdString();
         EXPECT_EQ(again.Bytes(), t.Bytes());

@@ -14,6 +14,11 @@
 #include "label_engine/label_renderer.h"
 #include "label_engine/label_template.h"
 
+// The system's font library keeps its caches to the end of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);  // fonts for the texts drawn

@@ -510,8 +510,7 @@ bool LabelEditor::SetPage(const QString& attribute, double mm) {
 }
 
 bool LabelEditor::Landscape() const {
-    const XmlNode* page = label_.Page();
-    return page != nullptr && page->Attr(u"Orientation") == "poLandscape";
+    return label_.PaperWidthMm() > label_.PaperHeightMm();
 }
 
 bool LabelEditor::SetLandscape(bool landscape) {

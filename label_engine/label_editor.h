@@ -86,7 +86,8 @@ class LabelEditor {
     // custom size), "LeftMargin", "TopMargin", "RightMargin", "BottomMargin"
     // (>= 0, the page area keeps some room).
     bool SetPage(const QString& attribute, double mm);
-    // Turns the paper, swapping its width and height.
+    // Landscape: the paper wider than high. Turning it swaps width and
+    // height (and sets the file's Orientation to match).
     bool SetLandscape(bool landscape);
     bool Landscape() const;
     // Replaces everything with a new report of the designer's defaults.

@@ -261,7 +261,7 @@ void LabelRenderer::DrawBarcode(QPainter& p, const XmlNode& o, QRectF r) const {
         p.setFont(font);
         p.setPen(DelphiColor(o.Attr(u"Font.Color"), Qt::black));
         p.drawText(QRectF(origin.x(), origin.y() + bar_h, width, text_h),
-                   Qt::AlignHCenter | Qt::AlignTop, data);
+                   Qt::AlignHCenter | Qt::AlignTop, shape.text);
     }
 }
 

@@ -121,12 +121,21 @@ bool LabelTemplate::ParseBytes(const QByteArray& bytes, QString& error) {
 }
 
 bool LabelTemplate::Save(const QString& path) const {
+    const bool is_new = !QFile::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
     file.write(Bytes());
-    return file.commit();
+    if (!file.commit()) {
+        return false;
+    }
+    if (is_new) {
+        // Like every station file: owner and group (the operators), nobody else.
+        QFile::setPermissions(path, QFile::permissions(path) &
+                                        ~(QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    }
+    return true;
 }
 
 XmlNode* LabelTemplate::Page() const {

@@ -49,6 +49,18 @@ void ApplyWideRatio(BarcodeShape& shape, double ratio) {
     shape.width = new_end;
 }
 
+// Twelve digits and the check digit; thirteen as given.
+QByteArray Ean13WithCheckDigit(const QByteArray& digits) {
+    if (digits.size() != 12) {
+        return digits;
+    }
+    int sum = 0;
+    for (int i = 0; i < 12; ++i) {
+        sum += (digits[i] - '0') * (i % 2 == 0 ? 1 : 3);
+    }
+    return digits + char('0' + (10 - sum % 10) % 10);
+}
+
 }  // namespace
 
 bool EncodeBarcode(BarKind kind, const QString& text, double wide_ratio, BarcodeShape& shape,
@@ -79,6 +91,7 @@ bool EncodeBarcode(BarKind kind, const QString& text, double wide_ratio, Barcode
         return false;
     }
     shape.two_d = kind == BarKind::QrCode || kind == BarKind::DataMatrix;
+    shape.text = kind == BarKind::Ean13 ? QString::fromLatin1(Ean13WithCheckDigit(data)) : text;
     // Module units: divide by the module width zint used (scale * 2).
     const double unit = symbol->scale * 2.0;
     double min_y = 1e9;

@@ -15,6 +15,9 @@ struct BarcodeShape {
     double width = 0;
     double height = 0;  // 2D: rows; linear: 1 (bars span the whole height)
     bool two_d = false;
+    // The human-readable line: the data as encoded (EAN-13 padded and with
+    // its check digit).
+    QString text;
 };
 
 // Encodes text; false (error set) when the symbology refuses it. wide_ratio:

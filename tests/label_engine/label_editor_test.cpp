@@ -98,9 +98,9 @@ TEST(LabelEditor, EachCommandUndoesAndRedoesToTheExactBytes) {
              EXPECT_EQ(e.Template().PaperWidthMm(), 58);
              EXPECT_EQ(e.Template().Page()->Attr(u"PaperSize"), "256");
          }},
-        {"landscape", [](LabelEditor& e) { return e.SetLandscape(true); },
+        {"turned upright", [](LabelEditor& e) { return e.SetLandscape(false); },
          [](const LabelEditor& e) {
-             EXPECT_TRUE(e.Landscape());
+             EXPECT_FALSE(e.Landscape());
              EXPECT_EQ(e.Template().PaperWidthMm(), 20);
              EXPECT_EQ(e.Template().PaperHeightMm(), 50);
          }},

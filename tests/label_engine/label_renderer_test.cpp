@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 
+#include "label_engine/zint_barcode.h"
 #include "label_test_support.h"
 #include "support/barcode_reader.h"
 
@@ -148,6 +149,31 @@ TEST(LabelRenderer, ExpandReplacesEveryVariable) {
     EXPECT_EQ(r.Expand("S/N [SERNUM], [DATE].[MONTH].[YEAR] [NONE]!"),
               "S/N 00001234, 05.03.2026 !");
     EXPECT_EQ(r.Expand("no variables"), "no variables");
+}
+
+}  // namespace
+
+namespace {
+
+// The line under the bars says what a scanner reads.
+TEST(LabelRenderer, HumanReadableLineIsTheEncodedData) {
+    using label_engine::BarKind;
+    const struct {
+        BarKind kind;
+        const char* data;
+        const char* line;
+    } cases[] = {
+        {BarKind::Ean13, "12345678", "0000123456784"},
+        {BarKind::Ean13, "4006381333931", "4006381333931"},
+        {BarKind::Code39, "00001234", "00001234"},
+        {BarKind::Code128, "A-1", "A-1"},
+    };
+    for (const auto& c : cases) {
+        label_engine::BarcodeShape shape;
+        QString error;
+        ASSERT_TRUE(label_engine::EncodeBarcode(c.kind, c.data, 2, shape, error)) << c.data;
+        EXPECT_EQ(shape.text, QString(c.line)) << c.data;
+    }
 }
 
 }  // namespace

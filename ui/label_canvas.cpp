@@ -85,8 +85,14 @@ QPointF LabelCanvas::ToMm(QPointF widget) const {
 
 QSize LabelCanvas::sizeHint() const {
     const auto& t = editor_.Template();
-    return QSize(int(t.PaperWidthMm() * PixelsPerMm()) + kOrigin + kGap,
-                 int(t.PaperHeightMm() * PixelsPerMm()) + kOrigin + kGap);
+    // Objects past the paper's edge stay within reach (their handles too).
+    QSizeF extent(t.PaperWidthMm(), t.PaperHeightMm());
+    for (const QString& name : editor_.ObjectNames()) {
+        const QRectF r = editor_.ShownRectMm(name).normalized();
+        extent = extent.expandedTo(QSizeF(r.right() + 1, r.bottom() + 1));
+    }
+    return QSize(int(extent.width() * PixelsPerMm()) + kOrigin + kGap,
+                 int(extent.height() * PixelsPerMm()) + kOrigin + kGap);
 }
 
 void LabelCanvas::paintEvent(QPaintEvent*) {

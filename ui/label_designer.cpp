@@ -5,14 +5,18 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,7 +73,8 @@ LabelDesigner::LabelDesigner(QWidget* owner, const QString& path, const QString&
     side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     properties_ = new LabelProperties(*editor_, *canvas_, side);
     side->setWidget(properties_);
-    side->setFixedWidth(properties_->sizeHint().width() + 24);
+    side->setFixedWidth(properties_->minimumWidth() +
+                        side->verticalScrollBar()->sizeHint().width() + 2 * side->frameWidth());
     body->addWidget(side);
     BuildObjectTools(tools);
     BuildArrangeTools(arrange);
@@ -92,7 +97,10 @@ LabelDesigner::~LabelDesigner() = default;
 
 QAction* LabelDesigner::AddAction(QToolBar* bar, const char* name, const QString& title,
                                   const QString& hint, std::function<void()> run) {
-    QAction* a = bar->addAction(title, this, std::move(run));
+    QAction* a = bar->addAction(title, this, [this, run = std::move(run)] {
+        CommitEdits();
+        run();
+    });
     a->setObjectName(name);
     a->setToolTip(hint.isEmpty() ? title : hint);
     return a;
@@ -230,8 +238,8 @@ void LabelDesigner::AddObject(NewObjectKind kind) {
 }
 
 void LabelDesigner::AddPicture() {
-    const QString file =
-        AskOpenFileName(this, "Рисунок для этикетки", QString(), "Рисунки (*.png *.jpg *.jpeg)");
+    const QString file = AskOpenFileName(this, "Рисунок для этикетки", QDir::homePath(),
+                                         "Рисунки (*.png *.jpg *.jpeg)");
     if (file.isEmpty()) {
         return;
     }
@@ -314,10 +322,13 @@ void LabelDesigner::Refresh() {
 }
 
 void LabelDesigner::SetZoomChoice(int index) {
-    if (index < 0 || index >= int(std::size(kZooms))) {
-        return;  // a zoom of the mouse wheel: already set
+    if (index < 0) {
+        return;
     }
-    double zoom = kZooms[index];
+    // Past the fixed choices: the mouse wheel's zoom, "N %".
+    double zoom = index < int(std::size(kZooms))
+                      ? kZooms[index]
+                      : zoom_->itemText(index).section(' ', 0, 0).toDouble() / 100;
     if (zoom == 0) {
         // Fit: the whole paper in the visible part of the page area.
         const auto& t = editor_->Template();
@@ -331,6 +342,7 @@ void LabelDesigner::SetZoomChoice(int index) {
 }
 
 void LabelDesigner::ShowZoom(double zoom) {
+    const QSignalBlocker quiet(zoom_);  // the zoom is set already
     const QString text = QString::number(std::lround(zoom * 100)) + " %";
     int i = zoom_->findText(text);
     if (i < 0) {
@@ -341,7 +353,6 @@ void LabelDesigner::ShowZoom(double zoom) {
         zoom_->addItem(text);
         i = zoom_->count() - 1;
     }
-    const QSignalBlocker quiet(zoom_);
     zoom_->setCurrentIndex(i);
 }
 
@@ -359,6 +370,9 @@ void LabelDesigner::keyPressEvent(QKeyEvent* event) {
     const auto ctrl = [event](Qt::Key key) {
         return event->keyCombination() == QKeyCombination(Qt::ControlModifier, key);
     };
+    if (event->modifiers() & Qt::ControlModifier) {
+        CommitEdits();
+    }
     if (event->matches(QKeySequence::Undo)) {
         editor_->Stack().undo();
     } else if (event->matches(QKeySequence::Redo) || ctrl(Qt::Key_Y)) {
@@ -376,10 +390,33 @@ void LabelDesigner::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+void LabelDesigner::CommitEdits() {
+    // A field being typed in takes its value when it loses the focus.
+    QWidget* focus = focusWidget();
+    if (focus != nullptr && properties_->isAncestorOf(focus)) {
+        canvas_->setFocus();
+    }
+}
+
 void LabelDesigner::reject() {
-    if (editor_->Modified() &&
-        AskYesNo(this, "Шаблон этикетки изменён. Сохранить изменения?", kCaption) && !Save()) {
-        return;  // kept open: the changes are not lost
+    CommitEdits();
+    if (editor_->Modified()) {
+        // Three answers: Escape or "Отмена" goes back to the label, so a
+        // second Escape never throws the work away.
+        QMessageBox ask(QMessageBox::Question, kCaption,
+                        "Шаблон этикетки изменён. Сохранить изменения?", QMessageBox::NoButton,
+                        this);
+        ask.setObjectName("DesignerCloseQuestion");
+        QPushButton* save = ask.addButton("Сохранить", QMessageBox::AcceptRole);
+        ask.addButton("Не сохранять", QMessageBox::DestructiveRole);
+        QPushButton* back = ask.addButton("Отмена", QMessageBox::RejectRole);
+        ask.setDefaultButton(save);
+        ask.setEscapeButton(back);
+        ExecModal(ask);
+        if (ask.clickedButton() == back || ask.clickedButton() == nullptr ||
+            (ask.clickedButton() == save && !Save())) {
+            return;  // kept open: the changes are not lost
+        }
     }
     QDialog::reject();
 }

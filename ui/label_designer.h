@@ -55,6 +55,8 @@ class LabelDesigner : public QDialog {
     void PasteObjects();
     void DuplicateSelection();
     void Refresh();
+    // Ends the typing in a property field, so its value counts.
+    void CommitEdits();
     void SetZoomChoice(int index);
     // The whole paper in view (at the start and for a paper of another size).
     void ChooseZoom();

@@ -100,6 +100,8 @@ LabelProperties::LabelProperties(label_engine::LabelEditor& editor, LabelCanvas&
     layout->addWidget(page_box);
     layout->addStretch(1);
     Connect();
+    // As wide as with every row shown: rows come and go with the selection.
+    setMinimumWidth(sizeHint().width());
     Fill();
 }
 
@@ -197,6 +199,10 @@ void LabelProperties::BuildObject(QFormLayout& form, QWidget* box) {
     kind_ = new QComboBox(box);
     kind_->setObjectName("PropertyKind");
     form.addRow("Вид кода", kind_);
+    auto_size_ = new QCheckBox("Ширина по данным", box);
+    auto_size_->setObjectName("PropertyAutoSize");
+    auto_size_->setToolTip("Ширина штрих-кода следует из данных; снимите, чтобы задать ширину");
+    form.addRow("", auto_size_);
     show_text_ = new QCheckBox("Текст под кодом", box);
     show_text_->setObjectName("PropertyShowText");
     form.addRow("", show_text_);
@@ -244,7 +250,7 @@ void LabelProperties::Connect() {
     }
     connect(text_, &QLineEdit::editingFinished, this, [this] { Set("Text", text_->text()); });
     connect(variables_->menu(), &QMenu::triggered, this,
-            [this](QAction* a) { InsertVariable(a->text()); });
+            [this](QAction* a) { InsertVariable(a->data().toString()); });
     // Picked from the list or typed; leaving the box unchanged is no edit
     // (an object without a font shows Arial and keeps having none).
     const auto font_chosen = [this] {
@@ -281,6 +287,8 @@ void LabelProperties::Connect() {
     }
     connect(line_width_, &QDoubleSpinBox::valueChanged, this,
             [this](double w) { Set("Frame.Width", QString::number(w)); });
+    connect(auto_size_, &QCheckBox::toggled, this,
+            [this](bool on) { Set("AutoSize", on ? "True" : "False"); });
     connect(show_text_, &QCheckBox::toggled, this,
             [this](bool on) { Set("ShowText", on ? "True" : "False"); });
     connect(ratio_, &QDoubleSpinBox::valueChanged, this,
@@ -337,6 +345,7 @@ void LabelProperties::FillObject(const QString& name) {
     object_form_->setRowVisible(line_width_, memo || stroke);
     object_form_->setRowVisible(kind_, linear || two_d);
     object_form_->setRowVisible(show_text_, linear);
+    object_form_->setRowVisible(auto_size_, linear);
     object_form_->setRowVisible(ratio_, linear);
 
     // What is drawn: an auto-sized barcode is as wide as its bars.
@@ -354,7 +363,12 @@ void LabelProperties::FillObject(const QString& name) {
         if (item.startsWith(' ')) {
             menu->addSection(item.trimmed());
         } else {
-            menu->addAction(item);
+            static const QHash<QString, QString> meanings = {
+                {"SERNUM", "серийный номер"}, {"NSER", "номер серии"},
+                {"PO", "версия ПО"},          {"YEAR", "год, 4 цифры"},
+                {"MONTH", "месяц, 01–12"},    {"DATE", "день месяца, 01–31"}};
+            const QString meaning = meanings.value(item);
+            menu->addAction(meaning.isEmpty() ? item : item + " — " + meaning)->setData(item);
         }
     }
     shown_font_ = attr("Font.Name").isEmpty() ? "Arial" : attr("Font.Name");
@@ -380,6 +394,9 @@ void LabelProperties::FillObject(const QString& name) {
     }
     kind_->setCurrentIndex(kind_->findData(attr("BarType")));
     show_text_->setChecked(attr("ShowText").compare("False", Qt::CaseInsensitive) != 0);
+    const bool auto_size = attr("AutoSize").compare("False", Qt::CaseInsensitive) != 0;
+    auto_size_->setChecked(auto_size);
+    width_->setEnabled(!(linear && auto_size));  // the bars decide it
     ratio_->setValue(attr("WideBarRatio").isEmpty() ? 2 : attr("WideBarRatio").toDouble());
 }
 

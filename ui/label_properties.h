@@ -66,6 +66,7 @@ class LabelProperties : public QWidget {
     QCheckBox* frame_[4] = {};
     QDoubleSpinBox* line_width_ = nullptr;
     QComboBox* kind_ = nullptr;
+    QCheckBox* auto_size_ = nullptr;
     QCheckBox* show_text_ = nullptr;
     QDoubleSpinBox* ratio_ = nullptr;
 

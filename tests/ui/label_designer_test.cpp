@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -28,6 +29,7 @@ class LabelDesignerTest : public QObject {
   private slots:
     void MouseMovesResizesAndSelects();
     void KeysClipboardAndPanelMakeARicherLabel();
+    void TypingAndClosingNeverLoseWork();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
@@ -155,6 +157,9 @@ void LabelDesignerTest::MouseMovesResizesAndSelects() {
     QApplication::sendEvent(canvas, &wheel);
     QCOMPARE(canvas->Zoom(), 1.25);
     QCOMPARE(Find<QComboBox>(d, "Zoom")->currentText(), QString("125 %"));
+    QApplication::sendEvent(canvas, &wheel);
+    QCOMPARE(canvas->Zoom(), 1.5625);
+    QCOMPARE(Find<QComboBox>(d, "Zoom")->currentText(), QString("156 %"));
 
     QTest::keyClick(canvas, Qt::Key_Delete);
     QCOMPARE(editor.ObjectNames(), QStringList{memo});
@@ -210,7 +215,7 @@ void LabelDesignerTest::KeysClipboardAndPanelMakeARicherLabel() {
     text->setCursorPosition(4);
     QAction* sernum = nullptr;
     for (QAction* a : Find<QToolButton>(d, "InsertVariable")->menu()->actions()) {
-        if (a->text() == "SERNUM") {
+        if (a->data().toString() == "SERNUM") {
             sernum = a;
         }
     }
@@ -293,6 +298,62 @@ void LabelDesignerTest::KeysClipboardAndPanelMakeARicherLabel() {
     QCOMPARE(testing_support::SerialsOnLabel(saved, kValues), 2);
     d.reject();  // saved: no question
     QVERIFY(!d.isVisible());
+}
+
+void LabelDesignerTest::TypingAndClosingNeverLoseWork() {
+    testing_support::TempDir dir;
+    const QString path = QString::fromStdString(dir.File("b.fr3"));
+    // Ctrl+S while a property is still being typed saves what is typed.
+    {
+        ui::LabelDesigner d(nullptr, path, "00001234", "7", testing_support::Values(kValues));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        Action(d, "AddText")->trigger();
+        auto* text = Find<QLineEdit>(d, "PropertyText");
+        text->setFocus();
+        text->setText("[NSER]-[SERNUM]");
+        QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!d.Editor().Modified());
+        label_engine::LabelTemplate saved;
+        QCOMPARE(saved.Load(path), label_engine::LabelTemplate::LoadResult::Loaded);
+        QCOMPARE(saved.Find(u"Memo1")->Attr(u"Text"), QString("[NSER]-[SERNUM]"));
+    }
+    // Closing with changes: Escape (or "Отмена") goes back to the label;
+    // "Не сохранять" drops the changes, "Сохранить" writes them.
+    const struct {
+        const char* answer;  // a button, or "" for the Escape key
+        bool closed;
+        bool written;
+    } cases[] = {{"", false, false}, {"Не сохранять", true, false}, {"Сохранить", true, true}};
+    for (const auto& c : cases) {
+        const QByteArray before =
+            QByteArray::fromStdString(testing_support::ReadBytes(path.toStdString()));
+        ui::LabelDesigner d(nullptr, path, "00001234", "7", testing_support::Values(kValues));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        Action(d, "AddRectangle")->trigger();
+        QString asked;
+        ui::AnswerNextModal([&](QDialog& question) {
+            asked = question.objectName();
+            if (QString(c.answer).isEmpty()) {
+                QTest::keyClick(&question, Qt::Key_Escape);
+                return;
+            }
+            for (auto* button : question.findChildren<QPushButton*>()) {
+                if (button->text() == c.answer) {
+                    button->click();
+                }
+            }
+        });
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QCOMPARE(asked, QString("DesignerCloseQuestion"));
+        QCOMPARE(!d.isVisible(), c.closed);
+        QCOMPARE(d.Editor().Modified(), !c.written);
+        const QByteArray after =
+            QByteArray::fromStdString(testing_support::ReadBytes(path.toStdString()));
+        QCOMPARE(after != before, c.written);
+        d.Editor().Stack().setClean();  // the case's designer goes without asking
+    }
 }
 
 QTEST_MAIN(LabelDesignerTest)

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <cmath>
+#include <memory>
 
 #include "config/temp_dir.h"
 #include "label_engine/label_template.h"
@@ -60,6 +61,14 @@ void Drag(ui::LabelCanvas* canvas, QPointF from_mm, QPointF to_mm,
     QTest::mouseRelease(canvas, Qt::LeftButton, mods, to);
 }
 
+// The designer on the template at path, shown, with the sample values of a device.
+std::unique_ptr<ui::LabelDesigner> Open(const QString& path) {
+    auto d = std::make_unique<ui::LabelDesigner>(nullptr, path, "00001234", "7",
+                                                 testing_support::Values(kValues));
+    d->show();
+    return d;
+}
+
 void Click(ui::LabelCanvas* canvas, QPointF mm, Qt::KeyboardModifiers mods = {}) {
     QTest::mouseClick(canvas, Qt::LeftButton, mods, canvas->ToWidget(mm).toPoint());
 }
@@ -89,9 +98,8 @@ QAction* Action(QWidget& d, const char* name) {
 
 void LabelDesignerTest::MouseMovesResizesAndSelects() {
     testing_support::TempDir dir;
-    ui::LabelDesigner d(nullptr, QString::fromStdString(dir.File("a.fr3")), "00001234", "7",
-                        testing_support::Values(kValues));
-    d.show();
+    const auto designer = Open(QString::fromStdString(dir.File("a.fr3")));
+    ui::LabelDesigner& d = *designer;
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     label_engine::LabelEditor& editor = d.Editor();
     ui::LabelCanvas* canvas = d.Canvas();
@@ -177,8 +185,8 @@ void LabelDesignerTest::MouseMovesResizesAndSelects() {
 void LabelDesignerTest::KeysClipboardAndPanelMakeARicherLabel() {
     testing_support::TempDir dir;
     const QString path = QString::fromStdString(dir.File("Этикетка 2.fr3"));
-    ui::LabelDesigner d(nullptr, path, "00001234", "7", testing_support::Values(kValues));
-    d.show();
+    const auto designer = Open(path);
+    ui::LabelDesigner& d = *designer;
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     Picture(d, "label-designer.png");
     label_engine::LabelEditor& editor = d.Editor();
@@ -305,8 +313,8 @@ void LabelDesignerTest::TypingAndClosingNeverLoseWork() {
     const QString path = QString::fromStdString(dir.File("b.fr3"));
     // Ctrl+S while a property is still being typed saves what is typed.
     {
-        ui::LabelDesigner d(nullptr, path, "00001234", "7", testing_support::Values(kValues));
-        d.show();
+        const auto designer = Open(path);
+        ui::LabelDesigner& d = *designer;
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         Action(d, "AddText")->trigger();
         auto* text = Find<QLineEdit>(d, "PropertyText");
@@ -328,8 +336,8 @@ void LabelDesignerTest::TypingAndClosingNeverLoseWork() {
     for (const auto& c : cases) {
         const QByteArray before =
             QByteArray::fromStdString(testing_support::ReadBytes(path.toStdString()));
-        ui::LabelDesigner d(nullptr, path, "00001234", "7", testing_support::Values(kValues));
-        d.show();
+        const auto designer = Open(path);
+        ui::LabelDesigner& d = *designer;
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         Action(d, "AddRectangle")->trigger();
         QString asked;

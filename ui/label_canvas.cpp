@@ -12,9 +12,8 @@ namespace ui {
 
 namespace {
 
-constexpr int kRuler = 20;  // the rulers' breadth, pixels
-constexpr int kGap = 12;    // grey between the rulers and the paper
-constexpr int kOrigin = kRuler + kGap;
+constexpr int kGap = 12;  // grey around the paper
+constexpr int kOrigin = kGap;
 constexpr double kHandle = 6;  // a resize handle's side, pixels
 const QColor kSelection(0, 120, 215);
 
@@ -83,6 +82,10 @@ QPointF LabelCanvas::ToMm(QPointF widget) const {
     return (widget - QPointF(kOrigin, kOrigin)) / PixelsPerMm();
 }
 
+QSizeF LabelCanvas::PaperMm() const {
+    return QSizeF(editor_.Template().PaperWidthMm(), editor_.Template().PaperHeightMm());
+}
+
 QSize LabelCanvas::sizeHint() const {
     const auto& t = editor_.Template();
     // Objects past the paper's edge stay within reach (their handles too).
@@ -125,7 +128,6 @@ void LabelCanvas::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(0, 120, 215, 40));
         p.drawRect(band_.normalized());
     }
-    PaintRulers(p);
 }
 
 void LabelCanvas::PaintGrid(QPainter& p, const QRectF& paper) const {
@@ -144,54 +146,6 @@ void LabelCanvas::PaintGrid(QPainter& p, const QRectF& paper) const {
         const double y = ToWidget({0, i * step}).y();
         p.drawLine(QPointF(paper.left(), y), QPointF(paper.right(), y));
     }
-}
-
-void LabelCanvas::PaintRulers(QPainter& p) const {
-    const auto& t = editor_.Template();
-    const QColor face(236, 236, 236);
-    p.fillRect(QRectF(0, 0, width(), kRuler), face);
-    p.fillRect(QRectF(0, 0, kRuler, height()), face);
-    p.setPen(QColor(90, 90, 90));
-    p.drawLine(QPointF(kRuler, kRuler), QPointF(width(), kRuler));
-    p.drawLine(QPointF(kRuler, kRuler), QPointF(kRuler, height()));
-    QFont font = p.font();
-    font.setPixelSize(9);
-    p.setFont(font);
-    const double ppm = PixelsPerMm();
-    // Numbers every 10 mm, or every 50 mm when those would crowd.
-    const int numbered = ppm * 10 >= 24 ? 10 : 50;
-    const auto tick = [&](int mm) {
-        if (mm % numbered == 0) {
-            return 9.0;
-        }
-        if (mm % 5 == 0) {
-            return ppm >= 1.5 ? 6.0 : 0.0;
-        }
-        return ppm >= 4 ? 3.0 : 0.0;
-    };
-    for (int mm = 0; mm <= t.PaperWidthMm(); ++mm) {
-        const double x = ToWidget({double(mm), 0}).x();
-        const double len = tick(mm);
-        if (len > 0) {
-            p.drawLine(QPointF(x, kRuler - len), QPointF(x, kRuler));
-        }
-        if (mm % numbered == 0) {
-            p.drawText(QRectF(x + 2, 0, 30, 11), Qt::AlignLeft | Qt::AlignTop, QString::number(mm));
-        }
-    }
-    for (int mm = 0; mm <= t.PaperHeightMm(); ++mm) {
-        const double y = ToWidget({0, double(mm)}).y();
-        const double len = tick(mm);
-        if (len > 0) {
-            p.drawLine(QPointF(kRuler - len, y), QPointF(kRuler, y));
-        }
-        if (mm % numbered == 0) {
-            p.drawText(QRectF(1, y + 1, kRuler - 2, 11), Qt::AlignLeft | Qt::AlignTop,
-                       QString::number(mm));
-        }
-    }
-    p.fillRect(QRectF(0, 0, kRuler, kRuler), face);
-    p.drawText(QRectF(0, 0, kRuler, kRuler), Qt::AlignCenter, "мм");
 }
 
 void LabelCanvas::PaintSelection(QPainter& p) const {

@@ -7,7 +7,7 @@
 
 namespace ui {
 
-// The designer's page: rulers in millimetres, the label drawn by the label
+// The designer's page: the label drawn by the label
 // engine at a zoom of its true size, margins dashed, an optional grid, the
 // selection framed. The mouse selects (click, Ctrl+click, a rubber band on
 // the free paper), moves the selection and resizes a single object by its
@@ -47,6 +47,8 @@ class LabelCanvas : public QWidget {
     QPointF ToWidget(QPointF mm) const;
     QPointF ToMm(QPointF widget) const;
 
+    QSizeF PaperMm() const;
+
     QSize sizeHint() const override;
 
   signals:
@@ -66,7 +68,6 @@ class LabelCanvas : public QWidget {
   private:
     enum class Drag { None, Pending, Move, Resize, Band };
 
-    void PaintRulers(QPainter& p) const;
     void PaintGrid(QPainter& p, const QRectF& paper) const;
     void PaintSelection(QPainter& p) const;
     QString ObjectAt(QPointF mm) const;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "ui/dialogs.h"
 #include "ui/label_canvas.h"
 #include "ui/label_properties.h"
+#include "ui/label_ruler.h"
 #include "ui/modal_answers.h"
 
 namespace ui {
@@ -66,7 +68,17 @@ LabelDesigner::LabelDesigner(QWidget* owner, const QString& path, const QString&
     scroll_->setBackgroundRole(QPalette::Dark);
     canvas_ = new LabelCanvas(*editor_, scroll_);
     scroll_->setWidget(canvas_);
-    body->addWidget(scroll_, 1);
+    // Rulers outside the scrolled page: they stay in view.
+    auto* page = new QGridLayout;
+    page->setSpacing(0);
+    auto* corner = new QLabel("мм", this);
+    corner->setAlignment(Qt::AlignCenter);
+    corner->setFixedSize(LabelRuler::kBreadth, LabelRuler::kBreadth);
+    page->addWidget(corner, 0, 0);
+    page->addWidget(new LabelRuler(*canvas_, Qt::Horizontal, this), 0, 1);
+    page->addWidget(new LabelRuler(*canvas_, Qt::Vertical, this), 1, 0);
+    page->addWidget(scroll_, 1, 1);
+    body->addLayout(page, 1);
     auto* side = new QScrollArea(this);
     side->setObjectName("DesignerPanel");
     side->setWidgetResizable(true);

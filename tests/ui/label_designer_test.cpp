@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -107,6 +109,18 @@ void LabelDesignerTest::MouseMovesResizesAndSelects() {
     Action(d, "NewReport")->trigger();
     QCOMPARE(Find<QComboBox>(d, "Zoom")->currentIndex(), 0);  // a large paper is fitted
     Find<QComboBox>(d, "Zoom")->setCurrentIndex(1);
+    // The rulers stay beside the page and follow it when it scrolls.
+    auto* ruler = Find<QWidget>(d, "RulerTop");
+    const QImage unscrolled = ruler->grab().toImage();
+    auto* scroll = qobject_cast<QScrollArea*>(canvas->parentWidget()->parentWidget());
+    QVERIFY(scroll != nullptr && scroll->horizontalScrollBar()->maximum() > 0);
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    QVERIFY(ruler->isVisible());
+    QVERIFY(ruler->grab().toImage() != unscrolled);
+    scroll->horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    QCOMPARE(ruler->grab().toImage(), unscrolled);
     QString memo, shape, qr;
     QVERIFY(editor.Add(label_engine::NewObjectKind::Text, 0, 0, &memo));
     QVERIFY(editor.SetRect(memo, QRectF(20, 20, 30, 5)));

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -21,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -68,6 +70,7 @@ LabelDesigner::LabelDesigner(QWidget* owner, const QString& path, const QString&
     scroll_->setBackgroundRole(QPalette::Dark);
     canvas_ = new LabelCanvas(*editor_, scroll_);
     scroll_->setWidget(canvas_);
+    scroll_->viewport()->installEventFilter(this);  // Ctrl+wheel beside the paper
     // Rulers outside the scrolled page: they stay in view.
     auto* page = new QGridLayout;
     page->setSpacing(0);
@@ -105,7 +108,13 @@ LabelDesigner::LabelDesigner(QWidget* owner, const QString& path, const QString&
     properties_->Fill();
 }
 
-LabelDesigner::~LabelDesigner() = default;
+LabelDesigner::~LabelDesigner() {
+    // The dialog hides after the editor is gone: a field losing the focus
+    // then must not write into it.
+    for (QObject* field : properties_->findChildren<QObject*>()) {
+        field->blockSignals(true);
+    }
+}
 
 QAction* LabelDesigner::AddAction(QToolBar* bar, const char* name, const QString& title,
                                   const QString& hint, std::function<void()> run) {
@@ -382,24 +391,35 @@ void LabelDesigner::keyPressEvent(QKeyEvent* event) {
     const auto ctrl = [event](Qt::Key key) {
         return event->keyCombination() == QKeyCombination(Qt::ControlModifier, key);
     };
-    if (event->modifiers() & Qt::ControlModifier) {
-        CommitEdits();
-    }
+    std::function<void()> run;
     if (event->matches(QKeySequence::Undo)) {
-        editor_->Stack().undo();
+        run = [this] { editor_->Stack().undo(); };
     } else if (event->matches(QKeySequence::Redo) || ctrl(Qt::Key_Y)) {
-        editor_->Stack().redo();
+        run = [this] { editor_->Stack().redo(); };
     } else if (event->matches(QKeySequence::Save)) {
-        Save();
+        run = [this] { Save(); };
     } else if (event->matches(QKeySequence::Copy)) {
-        CopySelection();
+        run = [this] { CopySelection(); };
     } else if (event->matches(QKeySequence::Paste)) {
-        PasteObjects();
+        run = [this] { PasteObjects(); };
     } else if (ctrl(Qt::Key_D)) {
-        DuplicateSelection();
-    } else {
-        QDialog::keyPressEvent(event);
+        run = [this] { DuplicateSelection(); };
     }
+    if (!run) {
+        QDialog::keyPressEvent(event);  // Ctrl alone and the rest stay with the field
+        return;
+    }
+    CommitEdits();
+    run();
+}
+
+bool LabelDesigner::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel &&
+        (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+        QCoreApplication::sendEvent(canvas_, event);  // the page zooms
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LabelDesigner::CommitEdits() {

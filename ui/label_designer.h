@@ -42,6 +42,7 @@ class LabelDesigner : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QAction* AddAction(QToolBar* bar, const char* name, const QString& title, const QString& hint,

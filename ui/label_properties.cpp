@@ -1,8 +1,11 @@
 #include "ui/label_properties.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,6 +106,14 @@ LabelProperties::LabelProperties(label_engine::LabelEditor& editor, LabelCanvas&
     Connect();
     // As wide as with every row shown: rows come and go with the selection.
     setMinimumWidth(sizeHint().width());
+    // The wheel scrolls the panel; it changes a value only in the field
+    // being edited (a box passing under the mouse keeps its value).
+    for (QWidget* field : findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractSpinBox*>(field) || qobject_cast<QComboBox*>(field)) {
+            field->setFocusPolicy(Qt::StrongFocus);
+            field->installEventFilter(this);
+        }
+    }
     Fill();
 }
 
@@ -287,8 +299,20 @@ void LabelProperties::Connect() {
     }
     connect(line_width_, &QDoubleSpinBox::valueChanged, this,
             [this](double w) { Set("Frame.Width", QString::number(w)); });
-    connect(auto_size_, &QCheckBox::toggled, this,
-            [this](bool on) { Set("AutoSize", on ? "True" : "False"); });
+    connect(auto_size_, &QCheckBox::toggled, this, [this](bool on) {
+        const QString name = canvas_.Selected();
+        if (filling_ || name.isEmpty()) {
+            return;
+        }
+        // Off: the barcode keeps the width it has now, not the file's old one.
+        const QRectF shown = editor_.ShownRectMm(name);
+        editor_.BeginGesture();
+        editor_.SetAttr(name, "AutoSize", on ? "True" : "False");
+        if (!on) {
+            editor_.Resize(name, shown.width(), shown.height());
+        }
+        editor_.EndGesture("Ширина по данным");
+    });
     connect(show_text_, &QCheckBox::toggled, this,
             [this](bool on) { Set("ShowText", on ? "True" : "False"); });
     connect(ratio_, &QDoubleSpinBox::valueChanged, this,
@@ -314,6 +338,19 @@ void LabelProperties::Connect() {
             editor_.SetLandscape(i == 1);
         }
     });
+}
+
+bool LabelProperties::eventFilter(QObject* watched, QEvent* event) {
+    auto* field = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Wheel && field != nullptr && !field->hasFocus()) {
+        QWidget* viewport = parentWidget();
+        if (auto* area =
+                qobject_cast<QAbstractScrollArea*>(viewport ? viewport->parentWidget() : nullptr)) {
+            QCoreApplication::sendEvent(area->verticalScrollBar(), event);
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LabelProperties::Fill() {

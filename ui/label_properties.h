@@ -28,6 +28,9 @@ class LabelProperties : public QWidget {
     // Shows the selection and the page as they are now.
     void Fill();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void BuildObject(QFormLayout& form, QWidget* box);
     void BuildPage(QFormLayout& form, QWidget* box);

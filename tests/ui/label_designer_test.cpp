@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -33,6 +34,7 @@ class LabelDesignerTest : public QObject {
     void MouseMovesResizesAndSelects();
     void KeysClipboardAndPanelMakeARicherLabel();
     void TypingAndClosingNeverLoseWork();
+    void FieldsKeepTheirKeysAndTheWheel();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
@@ -376,6 +378,50 @@ void LabelDesignerTest::TypingAndClosingNeverLoseWork() {
         QCOMPARE(after != before, c.written);
         d.Editor().Stack().setClean();  // the case's designer goes without asking
     }
+}
+
+void LabelDesignerTest::FieldsKeepTheirKeysAndTheWheel() {
+    testing_support::TempDir dir;
+    const auto designer = Open(QString::fromStdString(dir.File("c.fr3")));
+    ui::LabelDesigner& d = *designer;
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    label_engine::LabelEditor& editor = d.Editor();
+    ui::LabelCanvas* canvas = d.Canvas();
+    canvas->Select("BarCode");
+    // Ctrl+A and Delete in a field act on its text, not on the label.
+    auto* text = Find<QLineEdit>(d, "PropertyText");
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Control, Qt::ControlModifier);
+    QCOMPARE(d.focusWidget(), text);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Delete);
+    QCOMPARE(text->text(), QString());
+    QCOMPARE(editor.ObjectNames(), QStringList{"BarCode"});
+    text->undo();
+    // The wheel over a box that is not being edited leaves its value alone.
+    auto* size = Find<QSpinBox>(d, "PropertyFontSize");
+    const int steps = editor.Stack().count();
+    QWheelEvent wheel(QPointF(5, 5), size->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(size, &wheel);
+    QCOMPARE(size->value(), 12);
+    QCOMPARE(editor.Stack().count(), steps);
+    // Ctrl+wheel beside the paper zooms the page.
+    const double zoom = canvas->Zoom();
+    auto* viewport = canvas->parentWidget();
+    QWheelEvent ctrl_wheel(QPointF(2, 2), viewport->mapToGlobal(QPointF(2, 2)), QPoint(),
+                           QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
+                           false);
+    QApplication::sendEvent(viewport, &ctrl_wheel);
+    QCOMPARE(canvas->Zoom(), zoom * 1.25);
+    // Width by data off: the barcode keeps the width it shows, in one step.
+    const QRectF shown = editor.ShownRectMm("BarCode");
+    Find<QCheckBox>(d, "PropertyAutoSize")->setChecked(false);
+    QCOMPARE(editor.Attr("BarCode", "AutoSize"), QString("False"));
+    QVERIFY(Near(editor.RectMm("BarCode"), shown));
+    QVERIFY(Find<QDoubleSpinBox>(d, "PropertyWidth")->isEnabled());
+    QCOMPARE(editor.Stack().count(), steps + 1);
+    editor.Stack().setClean();
 }
 
 QTEST_MAIN(LabelDesignerTest)

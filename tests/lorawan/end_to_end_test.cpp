@@ -66,28 +66,65 @@ void WriteStationBroker(config::TFastIniFile& ini, const std::string& port) {
     ini.WriteString("SETUP", "PasswordMQTT", "station-secret");
 }
 
-TEST(EndToEndTest, UplinkThroughTheBrokerPassesTheTransmitterStep) {
-    testing_support::MosquittoProcess broker(
-        {{"station", "station-secret"}, {"network", "server-secret"}, {"noise", "noise-secret"}});
-    ASSERT_TRUE(broker.Ok());
-    const std::string port = std::to_string(broker.Port());
-    testing_support::BenchProcess bench({"--operator", "--mqtt-host", "127.0.0.1", "--mqtt-port",
-                                         port, "--mqtt-user", "network", "--mqtt-password",
-                                         "server-secret"});
-    ASSERT_FALSE(bench.Path().empty());
-
-    testing_support::TempDir dir;
-    config::TFastIniFile ini(dir.File("Kalvet.ini"));
-    WriteStationBroker(ini, port);
-    base::MainThreadQueue queue;
-
-    Events events;
+engine::BusTuConfig DeviceOn(const std::string& path) {
     engine::BusTuConfig config;
-    config.device = bench.Path();
-    engine::TBusTuThread thread(config, nullptr, base::SystemClock(), &events, queue);
-    thread.serial_numbers = [] { return std::make_unique<Server>(); };
+    config.device = path;
+    return config;
+}
 
-    MqttController controller(ini, dir.Path() + "/", nullptr, base::SystemClock(), queue);
+// A station on a test broker: kalvet-bench as the device and the network
+// server, the test worker and the MQTT controller wired as the window wires
+// them (the uplink sink is the test's).
+struct RadioStation {
+    explicit RadioStation(std::vector<std::pair<std::string, std::string>> accounts)
+        : broker(std::move(accounts)),
+          port(std::to_string(broker.Port())),
+          bench({"--operator", "--mqtt-host", "127.0.0.1", "--mqtt-port", port, "--mqtt-user",
+                 "network", "--mqtt-password", "server-secret"}),
+          ini(dir.File("Kalvet.ini")),
+          thread(DeviceOn(bench.Path()), nullptr, base::SystemClock(), &events, queue),
+          controller(ini, dir.Path() + "/", nullptr, base::SystemClock(), queue) {
+        WriteStationBroker(ini, port);
+        thread.serial_numbers = [] { return std::make_unique<Server>(); };
+        controller.SetSessionSink([this] { thread.MqttSessionStarted(); });
+    }
+    ~RadioStation() {
+        thread.Terminate();
+        thread.WaitFor();
+        controller.StopMqtt();
+    }
+    bool Ready() const { return broker.Ok() && !bench.Path().empty(); }
+    // The session up, the worker started and connected to the test unit.
+    bool Start() {
+        controller.FirstShow();
+        if (!queue.DrainUntil([&] { return controller.ButtonImage() == kMqttImageSession; },
+                              10000)) {
+            return false;
+        }
+        thread.Start();
+        return queue.DrainUntil([&] { return thread.state.load() >= engine::kStateConnected; },
+                                10000);
+    }
+
+    testing_support::MosquittoProcess broker;
+    const std::string port;
+    testing_support::BenchProcess bench;
+    testing_support::TempDir dir;
+    config::TFastIniFile ini;
+    base::MainThreadQueue queue;
+    Events events;
+    engine::TBusTuThread thread;
+    MqttController controller;
+};
+
+TEST(EndToEndTest, UplinkThroughTheBrokerPassesTheTransmitterStep) {
+    RadioStation station(
+        {{"station", "station-secret"}, {"network", "server-secret"}, {"noise", "noise-secret"}});
+    ASSERT_TRUE(station.Ready());
+    auto& queue = station.queue;
+    auto& events = station.events;
+    auto& thread = station.thread;
+    auto& controller = station.controller;
     int handed = 0;
     int taken = 0;
     controller.SetUplinkSink([&](int32_t sn, int rssi, double snr) {
@@ -96,15 +133,12 @@ TEST(EndToEndTest, UplinkThroughTheBrokerPassesTheTransmitterStep) {
         taken += took ? 1 : 0;
         return took;
     });
-    controller.FirstShow();
-    ASSERT_TRUE(
-        queue.DrainUntil([&] { return controller.ButtonImage() == kMqttImageSession; }, 10000));
 
     // Noise: other devices, the "lbs/" feed, a join topic, all the time.
     std::atomic<bool> stop_noise{false};
     std::thread noise([&] {
         MQTTClient client;
-        client.SetServer("127.0.0.1", broker.Port());
+        client.SetServer("127.0.0.1", station.broker.Port());
         MQTT_MESSAGE m{};
         if (!client.Open())
             return;
@@ -125,13 +159,15 @@ TEST(EndToEndTest, UplinkThroughTheBrokerPassesTheTransmitterStep) {
         }
     });
 
-    thread.Start();
-    ASSERT_TRUE(
-        queue.DrainUntil([&] { return thread.state.load() >= engine::kStateConnected; }, 10000));
-    thread.RequestTest();
-    const bool ended = queue.DrainUntil([&] { return events.passed || events.failed; }, 120000);
+    const bool started = station.Start();
+    if (started) {
+        thread.RequestTest();
+    }
+    const bool ended =
+        started && queue.DrainUntil([&] { return events.passed || events.failed; }, 120000);
     stop_noise = true;
     noise.join();
+    ASSERT_TRUE(started);
     ASSERT_TRUE(ended);
     ASSERT_TRUE(events.passed) << ::testing::PrintToString(events.outcomes);
     ASSERT_EQ(events.outcomes.size(), 13u);
@@ -140,9 +176,6 @@ TEST(EndToEndTest, UplinkThroughTheBrokerPassesTheTransmitterStep) {
     EXPECT_EQ(events.outcomes[10], "passed 10 RSSI=-61,SNR=9");
     EXPECT_GT(handed, taken) << "other devices' uplinks were handed on and refused";
     EXPECT_GE(taken, 1);
-    thread.Terminate();
-    thread.WaitFor();
-    controller.StopMqtt();
 }
 
 // The broker goes away just before the device transmits and comes back a
@@ -150,35 +183,19 @@ TEST(EndToEndTest, UplinkThroughTheBrokerPassesTheTransmitterStep) {
 // uplink is published before the station subscribes again and is lost. The
 // new session makes the test worker ask the device again; the step passes.
 TEST(EndToEndTest, BrokerAwayWhenTheDeviceTransmitsStillPasses) {
-    testing_support::MosquittoProcess broker(
-        {{"station", "station-secret"}, {"network", "server-secret"}});
-    ASSERT_TRUE(broker.Ok());
-    const std::string port = std::to_string(broker.Port());
-    testing_support::BenchProcess bench({"--operator", "--mqtt-host", "127.0.0.1", "--mqtt-port",
-                                         port, "--mqtt-user", "network", "--mqtt-password",
-                                         "server-secret"});
-    ASSERT_FALSE(bench.Path().empty());
+    RadioStation station({{"station", "station-secret"}, {"network", "server-secret"}});
+    ASSERT_TRUE(station.Ready());
+    auto& broker = station.broker;
+    auto& queue = station.queue;
+    auto& events = station.events;
+    auto& thread = station.thread;
+    auto& controller = station.controller;
     // The device's transmissions, from the bench's "tx" lines.
     std::atomic<int> transmissions{0};
-    testing_support::UplinkRelay relay(bench, [&](int32_t, int, double) { ++transmissions; });
-
-    testing_support::TempDir dir;
-    config::TFastIniFile ini(dir.File("Kalvet.ini"));
-    WriteStationBroker(ini, port);
-    base::MainThreadQueue queue;
-
-    Events events;
-    engine::BusTuConfig config;
-    config.device = bench.Path();
-    engine::TBusTuThread thread(config, nullptr, base::SystemClock(), &events, queue);
-    thread.serial_numbers = [] { return std::make_unique<Server>(); };
-    MqttController controller(ini, dir.Path() + "/", nullptr, base::SystemClock(), queue);
+    testing_support::UplinkRelay relay(station.bench,
+                                       [&](int32_t, int, double) { ++transmissions; });
     controller.SetUplinkSink(
         [&](int32_t sn, int rssi, double snr) { return thread.OfferUplink(sn, rssi, snr); });
-    controller.SetSessionSink([&] { thread.MqttSessionStarted(); });
-    controller.FirstShow();
-    ASSERT_TRUE(
-        queue.DrainUntil([&] { return controller.ButtonImage() == kMqttImageSession; }, 10000));
     // Stopped while the worker waits in the step's first notification: the
     // device transmits into a broker that is gone.
     events.on_running = [&](int step) {
@@ -187,9 +204,7 @@ TEST(EndToEndTest, BrokerAwayWhenTheDeviceTransmitsStillPasses) {
         }
     };
 
-    thread.Start();
-    ASSERT_TRUE(
-        queue.DrainUntil([&] { return thread.state.load() >= engine::kStateConnected; }, 10000));
+    ASSERT_TRUE(station.Start());
     thread.RequestTest();
     ASSERT_TRUE(queue.DrainUntil([&] { return transmissions.load() >= 1; }, 60000));
     // Long enough for the station's reconnect pause to grow past the bench's.
@@ -202,9 +217,6 @@ TEST(EndToEndTest, BrokerAwayWhenTheDeviceTransmitsStillPasses) {
     ASSERT_TRUE(events.passed) << ::testing::PrintToString(events.outcomes);
     EXPECT_EQ(events.outcomes.at(10), "passed 10 RSSI=-61,SNR=9");
     EXPECT_GE(transmissions.load(), 2) << "asked again once the session was back";
-    thread.Terminate();
-    thread.WaitFor();
-    controller.StopMqtt();
 }
 
 }  // namespace

@@ -287,15 +287,7 @@ bool LabelEditor::Move(const QStringList& names, double dx_mm, double dy_mm) {
 }
 
 bool LabelEditor::Resize(const QString& name, double width_mm, double height_mm) {
-    return Apply("Размер " + name, [&](LabelTemplate& t) {
-        XmlNode* o = Object(t, name);
-        if (o == nullptr || width_mm < 0 || height_mm < 0) {
-            return false;
-        }
-        o->SetAttr("Width", Units(width_mm));
-        o->SetAttr("Height", Units(height_mm));
-        return true;
-    });
+    return SetRect(name, QRectF(RectMm(name).topLeft(), QSizeF(width_mm, height_mm)));
 }
 
 bool LabelEditor::SetRect(const QString& name, const QRectF& mm) {

@@ -140,12 +140,13 @@ void LabelDesigner::BuildObjectTools(QToolBar* bar) {
     QUndoStack* stack = &editor_->Stack();
     QAction* undo =
         AddAction(bar, "Undo", "Отменить", "Отменить (Ctrl+Z)", [stack] { stack->undo(); });
-    undo->setShortcuts({QKeySequence::Undo});
+    undo->setShortcuts(QKeySequence::Undo);
     undo->setEnabled(false);
     connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     QAction* redo =
         AddAction(bar, "Redo", "Повторить", "Повторить (Ctrl+Y)", [stack] { stack->redo(); });
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+    redo->setShortcuts(QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y)} +
+                       QKeySequence::keyBindings(QKeySequence::Redo));
     redo->setEnabled(false);
     connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
     bar->addSeparator();
@@ -386,31 +387,17 @@ bool LabelDesigner::Save() {
 }
 
 void LabelDesigner::keyPressEvent(QKeyEvent* event) {
-    // The tool bars' shortcuts take these keys while the window is active;
-    // keys passed on by the page (or sent while it is not active) get the same.
-    const auto ctrl = [event](Qt::Key key) {
-        return event->keyCombination() == QKeyCombination(Qt::ControlModifier, key);
-    };
-    std::function<void()> run;
-    if (event->matches(QKeySequence::Undo)) {
-        run = [this] { editor_->Stack().undo(); };
-    } else if (event->matches(QKeySequence::Redo) || ctrl(Qt::Key_Y)) {
-        run = [this] { editor_->Stack().redo(); };
-    } else if (event->matches(QKeySequence::Save)) {
-        run = [this] { Save(); };
-    } else if (event->matches(QKeySequence::Copy)) {
-        run = [this] { CopySelection(); };
-    } else if (event->matches(QKeySequence::Paste)) {
-        run = [this] { PasteObjects(); };
-    } else if (ctrl(Qt::Key_D)) {
-        run = [this] { DuplicateSelection(); };
+    // The tool bars' shortcuts take their keys while the window is active;
+    // keys passed on by the page or a field (or sent while it is not active)
+    // trigger the same actions. Ctrl alone and the rest stay with the field.
+    const QKeySequence pressed(event->keyCombination());
+    for (QAction* action : findChildren<QAction*>()) {
+        if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+            action->trigger();
+            return;
+        }
     }
-    if (!run) {
-        QDialog::keyPressEvent(event);  // Ctrl alone and the rest stay with the field
-        return;
-    }
-    CommitEdits();
-    run();
+    QDialog::keyPressEvent(event);
 }
 
 bool LabelDesigner::eventFilter(QObject* watched, QEvent* event) {

@@ -35,6 +35,7 @@ class LabelDesignerTest : public QObject {
     void KeysClipboardAndPanelMakeARicherLabel();
     void TypingAndClosingNeverLoseWork();
     void FieldsKeepTheirKeysAndTheWheel();
+    void PanelWritesEachPropertyToItsAttribute();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
@@ -421,6 +422,52 @@ void LabelDesignerTest::FieldsKeepTheirKeysAndTheWheel() {
     QVERIFY(Near(editor.RectMm("BarCode"), shown));
     QVERIFY(Find<QDoubleSpinBox>(d, "PropertyWidth")->isEnabled());
     QCOMPARE(editor.Stack().count(), steps + 1);
+    editor.Stack().setClean();
+}
+
+void LabelDesignerTest::PanelWritesEachPropertyToItsAttribute() {
+    testing_support::TempDir dir;
+    const auto designer = Open(QString::fromStdString(dir.File("d.fr3")));
+    ui::LabelDesigner& d = *designer;
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    label_engine::LabelEditor& editor = d.Editor();
+    const auto choose = [&](const char* box, int index) {
+        return [&d, box, index] { Find<QComboBox>(d, box)->setCurrentIndex(index); };
+    };
+    const auto check = [&](const char* box, bool on) {
+        return [&d, box, on] { Find<QCheckBox>(d, box)->setChecked(on); };
+    };
+    const struct {
+        const char* object;  // "BarCode", or "" for a new text
+        std::function<void()> edit;
+        const char* attribute;
+        const char* value;
+    } cases[] = {
+        {"", [&] { Find<QSpinBox>(d, "PropertyFontSize")->setValue(20); }, "Font.Height", "-20"},
+        {"", check("PropertyItalic", true), "Font.Style", "2"},
+        {"", choose("PropertyAlign", 1), "HAlign", "haCenter"},
+        {"", choose("PropertyVAlign", 2), "VAlign", "vaBottom"},
+        {"", choose("PropertyRotation", 3), "Rotation", "270"},
+        {"", check("FrameBottom", true), "Frame.Typ", "8"},
+        {"", [&] { Find<QDoubleSpinBox>(d, "PropertyLineWidth")->setValue(2.5); }, "Frame.Width",
+         "2.5"},
+        {"BarCode", choose("PropertyKind", 1), "BarType", "bcCode128"},
+        {"BarCode", check("PropertyShowText", false), "ShowText", "False"},
+        {"BarCode", [&] { Find<QDoubleSpinBox>(d, "PropertyRatio")->setValue(2.5); },
+         "WideBarRatio", "2.5"},
+    };
+    for (const auto& c : cases) {
+        QString name = c.object;
+        if (name.isEmpty()) {
+            Action(d, "AddText")->trigger();
+            name = d.Canvas()->Selected();
+        }
+        d.Canvas()->Select(name);
+        const int steps = editor.Stack().count();
+        c.edit();
+        QCOMPARE(editor.Attr(name, c.attribute), QString(c.value));
+        QCOMPARE(editor.Stack().count(), steps + 1);  // one step, nothing else written
+    }
     editor.Stack().setClean();
 }
 

@@ -27,7 +27,6 @@ class LabelCanvas : public QWidget {
                    const QString& series);
     void SetGridShown(bool shown);
     void SetSnap(bool snap);
-    bool Snap() const { return snap_; }
     // The grid's step on the paper.
     static constexpr double kGridMm = 1.0;
 

@@ -52,7 +52,8 @@ LabelDesigner::LabelDesigner(QWidget* owner, const QString& path, const QString&
     setObjectName("FormLabelDesigner");
     setWindowTitle("Редактор этикетки — " + path);
     label_engine::LabelTemplate label = label_engine::LabelTemplate::BuiltIn();
-    loaded_ = label.Load(path) == label_engine::LabelTemplate::LoadResult::Loaded;
+    // The label window opens the designer only on a template it could read.
+    label.Load(path);
     editor_ = std::make_unique<label_engine::LabelEditor>(std::move(label));
 
     auto* layout = new QVBoxLayout(this);

@@ -30,7 +30,6 @@ class LabelDesigner : public QDialog {
                   label_engine::VariableValues values);
     ~LabelDesigner() override;
 
-    bool Loaded() const { return loaded_; }
     label_engine::LabelEditor& Editor() { return *editor_; }
     LabelCanvas* Canvas() const { return canvas_; }
     bool Save();
@@ -67,7 +66,6 @@ class LabelDesigner : public QDialog {
     QString serial_;
     QString series_;
     label_engine::VariableValues values_;
-    bool loaded_ = false;
     bool shown_ = false;
     QSizeF paper_;    // the paper the zoom was chosen for
     int pastes_ = 0;  // each paste of the same copy lands 2 mm further

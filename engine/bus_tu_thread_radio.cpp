@@ -198,8 +198,7 @@ bool TBusTuThread::Step10Transmitter() {
 }
 
 bool TBusTuThread::VersionCheck() {
-    const tulink::BusStateInfo s = bus_.State();
-    return s.type > 5 && (s.version_major > 3 || (s.version_major == 3 && s.version_minor != 0));
+    return bus_.State().ReportsPosition();
 }
 
 TBusTuThread::PollResult TBusTuThread::PollPosition(

@@ -30,6 +30,10 @@ void Close(uint8_t* frame, size_t length, uint8_t letter) {
 
 }  // namespace
 
+bool BusStateInfo::ReportsPosition() const {
+    return type > 5 && (version_major > 3 || (version_major == 3 && version_minor != 0));
+}
+
 BusStateInfo BusStateInfo::Decode(const uint8_t* f) {
     BusStateInfo s;
     s.type = f[2];

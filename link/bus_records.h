@@ -33,6 +33,10 @@ struct BusStateInfo {
     uint32_t clock = 0;  // seconds since 1970 UTC
     uint8_t flags = 0;
 
+    // The device may report its accelerometer and GPS: type above 5 and
+    // software above 3.0.
+    bool ReportsPosition() const;
+
     static BusStateInfo Decode(const uint8_t* frame20);
     // A whole answer frame, checksum included.
     void Encode(uint8_t* frame20) const;

@@ -74,7 +74,7 @@ void DecodeState(const uint8_t* f, ShownList& out) {
     out.push_back(Text("LabelBusJoined", (s.flags & tulink::kStateJoined) != 0 ? "Да" : "Нет"));
     out.push_back({"LabelGPS", Shown::kVisible, "", (s.flags & tulink::kStateGpsFitted) != 0});
     out.push_back({"LabelAc", Shown::kVisible, "", (s.flags & tulink::kStateAccelFitted) != 0});
-    if (!PassesVersionCheck(s.type, s.version_major, s.version_minor)) {
+    if (!s.ReportsPosition()) {
         const ShownList clear = ClearAccelGps();
         out.insert(out.end(), clear.begin(), clear.end());
     }
@@ -187,10 +187,6 @@ ShownList ClearAccelGps() {
     return {Text("LabelAX", "X:"),     Text("LabelAY", "Y:"),       Text("LabelAZ", "Z:"),
             Text("LabelAT", "T:"),     Text("LabelAng", "Наклон:"), Text("LabelGpsLat", "Ш:"),
             Text("LabelGpsLon", "Д:"), Text("LabelGpsAlt", "В:")};
-}
-
-bool PassesVersionCheck(uint8_t type, uint8_t major, uint8_t minor) {
-    return type > 5 && (major > 3 || (major == 3 && minor != 0));
 }
 
 std::string DeviceTimeText(uint32_t seconds) {

@@ -36,10 +36,6 @@ ShownList DecodeAnswer(uint8_t pending_kind, const std::vector<uint8_t>& frame);
 // The accelerometer and GPS labels back to their bare captions.
 ShownList ClearAccelGps();
 
-// The device may report its accelerometer and GPS: type above 5 and
-// software above 3.0.
-bool PassesVersionCheck(uint8_t type, uint8_t major, uint8_t minor);
-
 // The device clock (seconds since 1970 UTC, unsigned 32 bits) as
 // "dd.mm.yyyy  hh:mm:ss", without a time-zone shift; counts of 2^31 and more
 // are later dates (up to 07.02.2106), not dates before 1970.

@@ -199,7 +199,11 @@ TEST(ManualAnswersTest, VersionCheckClearsAccelAndGps) {
         {6, 4, 0, true},   {6, 2, 9, false}, {7, 3, 1, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PassesVersionCheck(c.type, c.major, c.minor), c.passes);
+        tulink::BusStateInfo info;
+        info.type = c.type;
+        info.version_major = c.major;
+        info.version_minor = c.minor;
+        EXPECT_EQ(info.ReportsPosition(), c.passes);
         const ShownList s = DecodeAnswer('s', StateFrame(c.type, c.major, c.minor, 0x06));
         EXPECT_EQ(TextOf(s, "LabelAX") == "X:", !c.passes) << int(c.type) << " " << int(c.major);
         EXPECT_EQ(TextOf(s, "LabelGpsAlt") == "В:", !c.passes);

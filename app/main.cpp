@@ -12,9 +12,9 @@
 #include "config/data_folder.h"
 #include "config/station_lock.h"
 #include "services/program_version.h"
-#include "ui/dialogs.h"
-#include "ui/form_tu_qor.h"
-#include "ui/pictures.h"
+#include "ui/common/pictures.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/frame/form_tu_qor.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "config/temp_dir.h"
 #include "support/bench_process.h"
 #include "support/event_wait.h"
-#include "ui/form_tu_qor.h"
-#include "ui/modal_answers.h"
-#include "ui/schedule_tab.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/frame/form_tu_qor.h"
+#include "ui/schedule/schedule_tab.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <cstdio>
 
-#include "ui/pictures.h"
+#include "ui/common/pictures.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

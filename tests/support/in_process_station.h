@@ -12,7 +12,7 @@
 #include "sim/sim_com.h"
 #include "support/fake_ser_num_server.h"
 #include "support/idle_virtual_clock.h"
-#include "ui/form_tu_qor.h"
+#include "ui/frame/form_tu_qor.h"
 
 namespace testing_support {
 

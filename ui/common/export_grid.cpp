@@ -1,4 +1,4 @@
-#include "ui/export_grid.h"
+#include "ui/common/export_grid.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -9,7 +9,7 @@
 
 #include "base/text_helpers.h"
 #include "config/replace_file.h"
-#include "ui/modal_answers.h"
+#include "ui/dialogs/modal_answers.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/pictures.h"
+#include "ui/common/pictures.h"
 
 #include <QPainter>
 #include <QRadialGradient>

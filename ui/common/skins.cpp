@@ -1,4 +1,4 @@
-#include "ui/skins.h"
+#include "ui/common/skins.h"
 
 #include <QApplication>
 #include <QDir>

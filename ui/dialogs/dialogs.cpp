@@ -1,4 +1,4 @@
-#include "ui/dialogs.h"
+#include "ui/dialogs/dialogs.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 #include "config/data_folder.h"
 #include "config/settings.h"
 #include "services/program_version.h"
-#include "ui/modal_answers.h"
+#include "ui/dialogs/modal_answers.h"
 
 namespace ui {
 namespace {

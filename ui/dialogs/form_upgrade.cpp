@@ -1,4 +1,4 @@
-#include "ui/form_upgrade.h"
+#include "ui/dialogs/form_upgrade.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,9 +11,9 @@
 
 #include "config/data_folder.h"
 #include "services/http_get.h"
-#include "ui/dialogs.h"
-#include "ui/modal_answers.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/modal_answers.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/modal_answers.h"
+#include "ui/dialogs/modal_answers.h"
 
 #include <QDialog>
 #include <QTimer>

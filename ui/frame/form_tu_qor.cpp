@@ -1,4 +1,4 @@
-#include "ui/form_tu_qor.h"
+#include "ui/frame/form_tu_qor.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -17,16 +17,16 @@
 #include "services/ser_num_source.h"
 #include "services/server_probe.h"
 #include "tab_logic/manual_answers.h"
-#include "ui/dialogs.h"
-#include "ui/form_setup.h"
-#include "ui/form_upgrade.h"
-#include "ui/label_printing.h"
-#include "ui/main_queue_bridge.h"
-#include "ui/modal_answers.h"
-#include "ui/open_archive.h"
-#include "ui/pictures.h"
-#include "ui/qt_text.h"
-#include "ui/skins.h"
+#include "ui/common/pictures.h"
+#include "ui/common/qt_text.h"
+#include "ui/common/skins.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/form_upgrade.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/frame/main_queue_bridge.h"
+#include "ui/labels/label_printing.h"
+#include "ui/settings/form_setup.h"
+#include "ui/test/open_archive.h"
 #include "ui_form_tu_qor.h"
 
 namespace ui {

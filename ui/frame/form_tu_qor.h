@@ -7,9 +7,9 @@
 #include "engine/bus_tu_events.h"
 #include "engine/bus_tu_thread.h"
 #include "lorawan/mqtt_controller.h"
-#include "ui/background_calls.h"
-#include "ui/tab_host.h"
-#include "ui/worker_parts.h"
+#include "ui/frame/background_calls.h"
+#include "ui/frame/tab_host.h"
+#include "ui/frame/worker_parts.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "ui/main_queue_bridge.h"
+#include "ui/frame/main_queue_bridge.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "engine/bus_tu_events.h"
-#include "ui/tab_host.h"
+#include "ui/frame/tab_host.h"
 
 namespace ui {
 

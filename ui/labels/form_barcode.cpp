@@ -1,4 +1,4 @@
-#include "ui/form_barcode.h"
+#include "ui/labels/form_barcode.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +19,11 @@
 #include "label_engine/label_printer.h"
 #include "labels/label_report_list.h"
 #include "labels/label_variables.h"
-#include "ui/dialogs.h"
-#include "ui/label_designer.h"
-#include "ui/label_preview.h"
-#include "ui/modal_answers.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/labels/label_designer.h"
+#include "ui/labels/label_preview.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/label_canvas.h"
+#include "ui/labels/label_canvas.h"
 
 #include <QApplication>
 #include <QKeyEvent>

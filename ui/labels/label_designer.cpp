@@ -1,4 +1,4 @@
-#include "ui/label_designer.h"
+#include "ui/labels/label_designer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,11 +26,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/dialogs.h"
-#include "ui/label_canvas.h"
-#include "ui/label_properties.h"
-#include "ui/label_ruler.h"
-#include "ui/modal_answers.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/labels/label_canvas.h"
+#include "ui/labels/label_properties.h"
+#include "ui/labels/label_ruler.h"
 
 namespace ui {
 

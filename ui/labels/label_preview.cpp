@@ -1,4 +1,4 @@
-#include "ui/label_preview.h"
+#include "ui/labels/label_preview.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ui/label_printing.h"
+#include "ui/labels/label_printing.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -7,9 +7,9 @@
 #include "config/settings_catalog.h"
 #include "engine/bus_tu_thread.h"
 #include "labels/label_report_list.h"
-#include "ui/dialogs.h"
-#include "ui/form_barcode.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/labels/form_barcode.h"
 
 namespace ui {
 

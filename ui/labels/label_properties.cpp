@@ -1,4 +1,4 @@
-#include "ui/label_properties.h"
+#include "ui/labels/label_properties.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "ui/dialogs.h"
-#include "ui/label_canvas.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/labels/label_canvas.h"
 
 namespace ui {
 

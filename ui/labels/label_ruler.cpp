@@ -1,9 +1,9 @@
-#include "ui/label_ruler.h"
+#include "ui/labels/label_ruler.h"
 
 #include <QEvent>
 #include <QPainter>
 
-#include "ui/label_canvas.h"
+#include "ui/labels/label_canvas.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/manual_tab.h"
+#include "ui/manual/manual_tab.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -7,7 +7,7 @@
 #include "engine/bus_tu_thread.h"
 #include "link/bus_frames.h"
 #include "tab_logic/manual_requests.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
 #include "ui_manual_tab.h"
 
 namespace ui {

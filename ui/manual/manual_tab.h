@@ -7,7 +7,7 @@
 
 #include "engine/bus_tu_thread.h"
 #include "tab_logic/manual_answers.h"
-#include "ui/tab_page.h"
+#include "ui/frame/tab_page.h"
 
 class QButtonGroup;
 class QGroupBox;

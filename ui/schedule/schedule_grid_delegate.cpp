@@ -1,9 +1,9 @@
-#include "ui/schedule_grid_delegate.h"
+#include "ui/schedule/schedule_grid_delegate.h"
 
 #include <QPainter>
 
-#include "ui/export_grid.h"
-#include "ui/skins.h"
+#include "ui/common/export_grid.h"
+#include "ui/common/skins.h"
 
 namespace ui {
 

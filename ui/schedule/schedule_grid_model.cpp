@@ -1,7 +1,7 @@
-#include "ui/schedule_grid_model.h"
+#include "ui/schedule/schedule_grid_model.h"
 
 #include "tab_logic/day_label.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace ui {
 

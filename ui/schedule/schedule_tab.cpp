@@ -1,4 +1,4 @@
-#include "ui/schedule_tab.h"
+#include "ui/schedule/schedule_tab.h"
 
 #include <QDate>
 #include <QDir>
@@ -13,12 +13,12 @@
 #include "engine/bus_tu_thread.h"
 #include "tab_logic/sched_columns.h"
 #include "tab_logic/sched_csv.h"
-#include "ui/dialogs.h"
-#include "ui/export_grid.h"
-#include "ui/modal_answers.h"
-#include "ui/qt_text.h"
-#include "ui/schedule_grid_delegate.h"
-#include "ui/schedule_grid_model.h"
+#include "ui/common/export_grid.h"
+#include "ui/common/qt_text.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/schedule/schedule_grid_delegate.h"
+#include "ui/schedule/schedule_grid_model.h"
 #include "ui_schedule_tab.h"
 
 namespace ui {

@@ -6,7 +6,7 @@
 
 #include "tab_logic/sched_status.h"
 #include "tab_logic/sched_table.h"
-#include "ui/tab_page.h"
+#include "ui/frame/tab_page.h"
 
 class QAction;
 class QMenu;

@@ -1,4 +1,4 @@
-#include "ui/form_setup.h"
+#include "ui/settings/form_setup.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -11,14 +11,14 @@
 
 #include "config/data_folder.h"
 #include "config/settings.h"
-#include "ui/qt_text.h"
-#include "ui/setup_connection_page.h"
-#include "ui/setup_label_page.h"
-#include "ui/setup_look_page.h"
-#include "ui/setup_lora_page.h"
-#include "ui/setup_security_page.h"
-#include "ui/setup_serial_page.h"
-#include "ui/setup_testing_page.h"
+#include "ui/common/qt_text.h"
+#include "ui/settings/setup_connection_page.h"
+#include "ui/settings/setup_label_page.h"
+#include "ui/settings/setup_look_page.h"
+#include "ui/settings/setup_lora_page.h"
+#include "ui/settings/setup_security_page.h"
+#include "ui/settings/setup_serial_page.h"
+#include "ui/settings/setup_testing_page.h"
 
 namespace ui {
 

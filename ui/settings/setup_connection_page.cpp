@@ -1,4 +1,4 @@
-#include "ui/setup_connection_page.h"
+#include "ui/settings/setup_connection_page.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "link/com.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/setup_label_page.h"
+#include "ui/settings/setup_label_page.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -17,10 +17,10 @@
 
 #include "config/data_folder.h"
 #include "labels/label_report_list.h"
-#include "ui/dialogs.h"
-#include "ui/form_barcode.h"
-#include "ui/modal_answers.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/labels/form_barcode.h"
 
 namespace ui {
 

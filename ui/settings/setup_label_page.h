@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "ui/setup_page.h"
+#include "ui/settings/setup_page.h"
 
 class QLineEdit;
 class QListWidget;

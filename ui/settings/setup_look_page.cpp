@@ -1,9 +1,9 @@
-#include "ui/setup_look_page.h"
+#include "ui/settings/setup_look_page.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 
-#include "ui/skins.h"
+#include "ui/common/skins.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/setup_lora_page.h"
+#include "ui/settings/setup_lora_page.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/setup_page.h"
+#include "ui/settings/setup_page.h"
 
 namespace ui {
 

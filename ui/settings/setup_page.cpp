@@ -1,11 +1,11 @@
-#include "ui/setup_page.h"
+#include "ui/settings/setup_page.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
 
 #include "base/text_helpers.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace ui {
 

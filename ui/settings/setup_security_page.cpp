@@ -1,11 +1,11 @@
-#include "ui/setup_security_page.h"
+#include "ui/settings/setup_security_page.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/setup_testing_page.h"
+#include "ui/settings/setup_testing_page.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "ui/archive_viewer.h"
+#include "ui/test/archive_viewer.h"
 
 #include <QAbstractTableModel>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tab_logic/archive_records.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace ui {
 

@@ -1,10 +1,10 @@
-#include "ui/open_archive.h"
+#include "ui/test/open_archive.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QWidget>
 
-#include "ui/archive_viewer.h"
+#include "ui/test/archive_viewer.h"
 
 namespace ui {
 

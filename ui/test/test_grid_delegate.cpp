@@ -1,9 +1,9 @@
-#include "ui/test_grid_delegate.h"
+#include "ui/test/test_grid_delegate.h"
 
 #include <QPainter>
 
-#include "ui/export_grid.h"
-#include "ui/skins.h"
+#include "ui/common/export_grid.h"
+#include "ui/common/skins.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/test_tab.h"
+#include "ui/test/test_tab.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -16,8 +16,8 @@
 #include "engine/results_archive.h"
 #include "engine/test_result.h"
 #include "tab_logic/test_verdict.h"
-#include "ui/qt_text.h"
-#include "ui/test_grid_delegate.h"
+#include "ui/common/qt_text.h"
+#include "ui/test/test_grid_delegate.h"
 #include "ui_test_tab.h"
 
 namespace ui {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "tab_logic/shift_counters.h"
-#include "ui/tab_page.h"
+#include "ui/frame/tab_page.h"
 
 namespace Ui {
 class TestTab;

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "config/temp_dir.h"
-#include "ui/export_grid.h"
+#include "ui/common/export_grid.h"
 
 class ExportGridTest : public QObject {
     Q_OBJECT

@@ -9,9 +9,9 @@
 #include "config/settings.h"
 #include "config/temp_dir.h"
 #include "services/program_version.h"
-#include "ui/dialogs.h"
-#include "ui/modal_answers.h"
-#include "ui/skins.h"
+#include "ui/common/skins.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/modal_answers.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "config/data_folder.h"
 #include "config/temp_dir.h"
 #include "sim/bench_http_server.h"
-#include "ui/dialogs.h"
-#include "ui/form_upgrade.h"
-#include "ui/modal_answers.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/form_upgrade.h"
+#include "ui/dialogs/modal_answers.h"
 
 class UpgradeTest : public QObject {
     Q_OBJECT

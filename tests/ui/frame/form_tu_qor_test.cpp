@@ -19,10 +19,10 @@
 #include "support/find_control.h"
 #include "support/in_process_station.h"
 #include "support/mosquitto_process.h"
-#include "ui/dialogs.h"
-#include "ui/form_setup.h"
-#include "ui/form_tu_qor.h"
-#include "ui/modal_answers.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/frame/form_tu_qor.h"
+#include "ui/settings/form_setup.h"
 
 class FormTuQorTest : public QObject {
     Q_OBJECT

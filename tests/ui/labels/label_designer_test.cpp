@@ -23,9 +23,9 @@
 #include "label_engine/label_template.h"
 #include "label_engine/label_test_support.h"
 #include "support/find_control.h"
-#include "ui/label_canvas.h"
-#include "ui/label_designer.h"
-#include "ui/modal_answers.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/labels/label_canvas.h"
+#include "ui/labels/label_designer.h"
 
 class LabelDesignerTest : public QObject {
     Q_OBJECT

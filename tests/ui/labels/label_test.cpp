@@ -28,14 +28,14 @@
 #include "support/event_wait.h"
 #include "support/find_control.h"
 #include "support/in_process_station.h"
-#include "ui/dialogs.h"
-#include "ui/form_barcode.h"
-#include "ui/form_setup.h"
-#include "ui/form_tu_qor.h"
-#include "ui/label_canvas.h"
-#include "ui/label_designer.h"
-#include "ui/modal_answers.h"
-#include "ui/qt_text.h"
+#include "ui/common/qt_text.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/frame/form_tu_qor.h"
+#include "ui/labels/form_barcode.h"
+#include "ui/labels/label_canvas.h"
+#include "ui/labels/label_designer.h"
+#include "ui/settings/form_setup.h"
 
 class LabelTest : public QObject {
     Q_OBJECT

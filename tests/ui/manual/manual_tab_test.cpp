@@ -20,8 +20,8 @@
 #include "support/event_wait.h"
 #include "support/find_control.h"
 #include "support/in_process_station.h"
-#include "ui/form_tu_qor.h"
-#include "ui/modal_answers.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/frame/form_tu_qor.h"
 
 class ManualTabTest : public QObject {
     Q_OBJECT

@@ -23,9 +23,9 @@
 #include "support/find_control.h"
 #include "support/in_process_station.h"
 #include "tab_logic/sched_csv.h"
-#include "ui/dialogs.h"
-#include "ui/form_tu_qor.h"
-#include "ui/modal_answers.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/frame/form_tu_qor.h"
 
 class ScheduleTabTest : public QObject {
     Q_OBJECT

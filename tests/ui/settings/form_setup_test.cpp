@@ -9,7 +9,7 @@
 #include "config/data_folder.h"
 #include "config/settings.h"
 #include "config/temp_dir.h"
-#include "ui/form_setup.h"
+#include "ui/settings/form_setup.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "support/event_wait.h"
 #include "support/find_control.h"
 #include "support/in_process_station.h"
-#include "ui/archive_viewer.h"
-#include "ui/form_tu_qor.h"
-#include "ui/open_archive.h"
+#include "ui/frame/form_tu_qor.h"
+#include "ui/test/archive_viewer.h"
+#include "ui/test/open_archive.h"
 
 class ArchiveViewerTest : public QObject {
     Q_OBJECT

@@ -15,10 +15,10 @@
 #include "support/find_control.h"
 #include "support/in_process_station.h"
 #include "support/mosquitto_process.h"
-#include "ui/dialogs.h"
-#include "ui/form_tu_qor.h"
-#include "ui/modal_answers.h"
-#include "ui/skins.h"
+#include "ui/common/skins.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/modal_answers.h"
+#include "ui/frame/form_tu_qor.h"
 
 class TestTabTest : public QObject {
     Q_OBJECT

@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LabelTemplate label;
     QString error;
     if (label.ParseBytes(bytes, error)) {
+        if (label.Page() != nullptr) {
+            CheckTemplateNumbers(*label.Page(), error);  // the load-time bounds
+        }
         const QByteArray written = label.Bytes();
         LabelTemplate again;
         if (!again.ParseBytes(written, error) || again.Bytes() != written) {

@@ -445,8 +445,9 @@ QByteArray LabelEditor::Copy(const QStringList& names) const {
 bool LabelEditor::Paste(const QByteArray& bytes, double dx_mm, double dy_mm, QStringList* pasted) {
     XmlDocument fragment;
     QString error;
-    if (!ParseXml(bytes, fragment, error) || fragment.root->Name() != "LabelObjects") {
-        return false;
+    if (!ParseXml(bytes, fragment, error) || fragment.root->Name() != "LabelObjects" ||
+        !CheckTemplateNumbers(*fragment.root, error)) {
+        return false;  // the clipboard may hold anything under the designer's type
     }
     QStringList names;
     const bool done = Apply("Вставить", [&](LabelTemplate& t) {

@@ -23,6 +23,11 @@ bool SetUpLabelPrinter(QPrinter& printer, const LabelTemplate& label, const QStr
     }
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setDocName(document_name);
+    SetLabelPage(printer, label);
+    return printer.isValid() && !printer.printerName().isEmpty();
+}
+
+void SetLabelPage(QPrinter& printer, const LabelTemplate& label) {
     printer.setFullPage(true);
     const double w = label.PaperWidthMm();
     const double h = label.PaperHeightMm();
@@ -33,7 +38,10 @@ bool SetUpLabelPrinter(QPrinter& printer, const LabelTemplate& label, const QStr
     const QPageLayout layout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                              QPageLayout::Millimeter);
     printer.setPageLayout(layout);
-    return printer.isValid() && !printer.printerName().isEmpty();
+}
+
+QString LabelDocumentName(const QString& template_name, const QString& serial) {
+    return serial.isEmpty() ? template_name : template_name + " — " + serial;
 }
 
 bool PrintLabel(QPrinter& printer, const LabelRenderer& renderer) {

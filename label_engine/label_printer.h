@@ -15,6 +15,14 @@ class LabelTemplate;
 bool SetUpLabelPrinter(QPrinter& printer, const LabelTemplate& label, const QString& printer_name,
                        const QString& document_name);
 
+// The page exactly the template's paper, portrait, no margins. Set again
+// after a print dialog: the dialog puts the queue's default paper (A4) back.
+void SetLabelPage(QPrinter& printer, const LabelTemplate& label);
+
+// The title of a label's print job and PDF: the template's name and the
+// serial number ("Корпус — 00001234").
+QString LabelDocumentName(const QString& template_name, const QString& serial);
+
 // Prints the label as one page on a printer set up by SetUpLabelPrinter;
 // the page is scaled to the paper the printer reports. False when the
 // printer could not be opened.

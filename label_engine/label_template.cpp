@@ -1,9 +1,9 @@
 #include "label_engine/label_template.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <cmath>
 
 #include "label_engine/label_objects.h"
+#include "labels/template_file.h"
 
 namespace label_engine {
 
@@ -11,6 +11,62 @@ namespace {
 
 void Line(XmlNode& parent) {
     parent.Append(XmlNode::Text("\n"));
+}
+
+struct NumberBound {
+    const char16_t* attribute;
+    double low;
+    double high;
+};
+
+// What the renderer, the designer and the printer take as numbers. Paper and
+// margins in mm; positions, sizes and pen widths in the file's units; a font
+// height in pixels. Lines may run up or left, so sizes may be negative.
+const NumberBound kPageBounds[] = {
+    {u"PaperWidth", 0, kMaxPaperMm},
+    {u"PaperHeight", 0, kMaxPaperMm},
+    {u"LeftMargin", -kMaxPaperMm, kMaxPaperMm},
+    {u"RightMargin", -kMaxPaperMm, kMaxPaperMm},
+    {u"TopMargin", -kMaxPaperMm, kMaxPaperMm},
+    {u"BottomMargin", -kMaxPaperMm, kMaxPaperMm},
+};
+constexpr double kMaxUnits = kMaxPaperMm * kUnitsPerMm;
+const NumberBound kObjectBounds[] = {
+    {u"Left", -kMaxUnits, kMaxUnits},
+    {u"Top", -kMaxUnits, kMaxUnits},
+    {u"Width", -kMaxUnits, kMaxUnits},
+    {u"Height", -kMaxUnits, kMaxUnits},
+    {u"Font.Height", -1000, 1000},
+    {u"Font.Style", 0, 255},
+    {u"Frame.Width", 0, 1000},
+    {u"Rotation", -3600, 3600},
+    {u"Zoom", 0, 100},
+    {u"WideBarRatio", 0, 100},
+};
+
+template <size_t N>
+bool CheckBounds(const XmlNode& e, const NumberBound (&bounds)[N], QString& error) {
+    for (const NumberBound& b : bounds) {
+        const QStringView attribute(b.attribute);
+        if (!e.Has(attribute)) {
+            continue;
+        }
+        const QString text = e.Attr(attribute);
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        // Not a number at all reads as the default; an overflow ("1e400") is
+        // infinite and refused like "inf" and "nan".
+        if ((ok && std::isfinite(v) && v >= b.low && v <= b.high) || (!ok && !std::isinf(v))) {
+            continue;
+        }
+        const QString name = e.Attr(u"Name");
+        error = QString("недопустимое значение %1=\"%2\" у %3 (допустимо от %4 до %5)")
+                    .arg(attribute.toString(), text.left(40), name.isEmpty() ? e.Name() : name)
+                    .arg(b.low)
+                    .arg(b.high);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -90,17 +146,42 @@ LabelTemplate LabelTemplate::NewReport() {
     return t;
 }
 
-LabelTemplate::LoadResult LabelTemplate::Load(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) {
-        return LoadResult::Missing;
+bool CheckTemplateNumbers(const XmlNode& element, QString& error) {
+    if (!element.IsElement()) {
+        return true;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return LoadResult::Unreadable;
+    const bool page = element.Name() == "TfrxReportPage";
+    if (!(page ? CheckBounds(element, kPageBounds, error)
+               : CheckBounds(element, kObjectBounds, error))) {
+        return false;
     }
-    QString error;
+    for (const auto& child : element.Children()) {
+        if (!CheckTemplateNumbers(*child, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+LabelTemplate::LoadResult LabelTemplate::Load(const QString& path, QString* error) {
+    std::string bytes;
+    int code = 0;
+    const std::string file = path.toStdString();
+    const labels::TemplateFileFault fault = labels::ReadTemplateFile(file, bytes, code);
+    if (fault != labels::TemplateFileFault::None) {
+        if (error != nullptr) {
+            *error = QString::fromStdString(labels::TemplateFileFaultText(fault, file, code));
+        }
+        return fault == labels::TemplateFileFault::Missing ? LoadResult::Missing
+                                                           : LoadResult::Unreadable;
+    }
+    QString why;
     LabelTemplate loaded;
-    if (!loaded.ParseBytes(file.readAll(), error)) {
+    if (!loaded.ParseBytes(QByteArray::fromStdString(bytes), why) ||
+        (loaded.Page() != nullptr && !CheckTemplateNumbers(*loaded.Page(), why))) {
+        if (error != nullptr) {
+            *error = why;
+        }
         return LoadResult::Unreadable;
     }
     *this = std::move(loaded);
@@ -120,22 +201,17 @@ bool LabelTemplate::ParseBytes(const QByteArray& bytes, QString& error) {
     return true;
 }
 
-bool LabelTemplate::Save(const QString& path) const {
-    const bool is_new = !QFile::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
+bool LabelTemplate::Save(const QString& path, QString* error) const {
+    // A new file, like every station file: owner and group (the operators).
+    const QByteArray bytes = Bytes();
+    int code = 0;
+    const std::string file = path.toStdString();
+    const labels::TemplateFileFault fault = labels::WriteTemplateFile(
+        file, std::string_view(bytes.constData(), size_t(bytes.size())), code);
+    if (fault != labels::TemplateFileFault::None && error != nullptr) {
+        *error = QString::fromStdString(labels::TemplateFileFaultText(fault, file, code));
     }
-    file.write(Bytes());
-    if (!file.commit()) {
-        return false;
-    }
-    if (is_new) {
-        // Like every station file: owner and group (the operators), nobody else.
-        QFile::setPermissions(path, QFile::permissions(path) &
-                                        ~(QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
-    }
-    return true;
+    return fault == labels::TemplateFileFault::None;
 }
 
 XmlNode* LabelTemplate::Page() const {

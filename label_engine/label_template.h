@@ -9,6 +9,15 @@ namespace label_engine {
 
 // Screen units of the template files: 96 per inch.
 inline constexpr double kUnitsPerMm = 96.0 / 25.4;
+// The largest paper (and object) a template may hold: beyond any label roll,
+// below sizes that would stall drawing or send an empty page.
+inline constexpr double kMaxPaperMm = 2000;
+
+// Refuses numbers of the page and its objects that nothing could draw or
+// print (infinite, not a number, or beyond their bounds: a paper of 1e9 mm,
+// an object a kilometre wide, a zoom of 1e6). error names the attribute and
+// its element. Checked on every template loaded from a file and every paste.
+bool CheckTemplateNumbers(const XmlNode& element, QString& error);
 
 // A label template: the XML of a ".fr3" file in the common report dialect
 // (root TfrxReport, its Variables, one TfrxReportPage with the objects), held
@@ -23,10 +32,14 @@ class LabelTemplate {
     static LabelTemplate NewReport();
 
     enum class LoadResult { Loaded, Missing, Unreadable };
-    // Replaces the template with the file's; on failure it stays as it was.
-    LoadResult Load(const QString& path);
-    // Writes through a temporary file renamed over the target.
-    bool Save(const QString& path) const;
+    // Replaces the template with the file's; on failure it stays as it was
+    // and error (when given) says why (a refused file by its path). Only a regular file
+    // is read (a link, FIFO or device is refused without waiting), its XML
+    // without entity declarations and its numbers within bounds.
+    LoadResult Load(const QString& path, QString* error = nullptr);
+    // Writes through a temporary file renamed over the target; a link or
+    // anything but a regular file at the path is refused (error says so).
+    bool Save(const QString& path, QString* error = nullptr) const;
     bool ParseBytes(const QByteArray& bytes, QString& error);
     QByteArray Bytes() const { return WriteXml(doc_); }
 

@@ -176,6 +176,11 @@ bool ParseXml(const QByteArray& bytes, XmlDocument& doc, QString& error) {
                 open.push_back(raw);
                 break;
             }
+            case QXmlStreamReader::DTD:
+                // Entity declarations can make a small file expand to
+                // gigabytes; a template never needs them.
+                error = "объявления DTD (<!DOCTYPE ...>) в шаблоне не допускаются";
+                return false;
             case QXmlStreamReader::EndElement:
                 open.pop_back();
                 break;

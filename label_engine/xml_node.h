@@ -60,7 +60,7 @@ struct XmlDocument {
 };
 
 // Parses file bytes; false (and error set) when they are not well-formed XML
-// with one root element.
+// with one root element, or declare a DTD (entities are never expanded).
 bool ParseXml(const QByteArray& bytes, XmlDocument& doc, QString& error);
 QByteArray WriteXml(const XmlDocument& doc);
 

@@ -1,5 +1,6 @@
 #include "labels/label_report_list.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 
 #include "config/fast_ini_file.h"
@@ -10,9 +11,17 @@ LABEL_REPORT_LIST LabelReportList;
 
 namespace {
 
+// A regular file itself: a symbolic link is not followed (it may lead out of
+// the data folder), so an entry naming one is dropped like a missing file.
 bool FileExists(const std::string& path) {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Anything at all under that name: a FIFO or a link there is no free name.
+bool NameTaken(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
 std::string Section(int index) {
@@ -54,7 +63,8 @@ LABEL_REPORT* LABEL_REPORT_LIST::Set(const std::string& file_name, const std::st
 }
 
 void LABEL_REPORT_LIST::LoadFromFile(const std::string& path) {
-    if (!FileExists(path)) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
         config::TFastIniFile created(path, true);
         created.Save();  // a missing file is created empty
     }
@@ -82,7 +92,7 @@ bool LABEL_REPORT_LIST::SaveToFile(const std::string& path) const {
 std::string NewTemplateName(const std::string& data_folder) {
     for (int n = 1;; ++n) {
         std::string path = data_folder + "Этикетка " + std::to_string(n) + ".fr3";
-        if (!FileExists(path)) {
+        if (!NameTaken(path)) {
             return path;
         }
     }

@@ -294,6 +294,18 @@ TEST(LabelEditor, DrawingOrderAndPastedNames) {
     QStringList kept;
     ASSERT_TRUE(other.Paste(fragment, 0, 0, &kept));
     EXPECT_EQ(kept, QStringList({"BarCode", "Memo2"}));
+    // A pasted DTD or an object of unbounded size is refused and changes nothing.
+    const QByteArray now = other.Template().Bytes();
+    const QByteArray hostile[] = {
+        "<!DOCTYPE LabelObjects [<!ENTITY e \"xxxxxxxx\">]>"
+        "<LabelObjects><TfrxMemoView Name=\"M\" Text=\"&e;&e;\"/></LabelObjects>",
+        "<LabelObjects><TfrxMemoView Name=\"M\" Width=\"1e300\"/></LabelObjects>",
+        "<LabelObjects><TfrxMemoView Name=\"M\" Font.Height=\"nan\"/></LabelObjects>",
+    };
+    for (const QByteArray& bytes : hostile) {
+        EXPECT_FALSE(other.Paste(bytes, 0, 0)) << bytes.toStdString();
+        EXPECT_EQ(other.Template().Bytes(), now);
+    }
 }
 
 TEST(LabelEditor, MouseGestureIsOneUndoStep) {

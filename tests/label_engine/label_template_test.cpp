@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 
 #include "label_test_support.h"
@@ -137,6 +139,105 @@ TEST(LabelTemplate, ABrokenFileIsUnreadableAndLeftAlone) {
     LabelTemplate t;
     EXPECT_EQ(t.Load(QString::fromStdString(dir.File("none.fr3"))),
               LabelTemplate::LoadResult::Missing);
+}
+
+// The built-in label with one attribute of the page or of its barcode set to value.
+std::string WithAttribute(const char* element, const char* attribute, const std::string& value) {
+    LabelTemplate t = LabelTemplate::BuiltIn();
+    QString error;
+    QByteArray bytes = t.Bytes();
+    const QByteArray tag = QByteArray("<") + element + " ";
+    const QByteArray key = QByteArray(" ") + attribute + "=\"";
+    const qsizetype at = bytes.indexOf(key, bytes.indexOf(tag));
+    const qsizetype end = bytes.indexOf('"', at + key.size());
+    bytes.replace(at + key.size(), end - at - key.size(), QByteArray::fromStdString(value));
+    return bytes.toStdString();
+}
+
+std::string BillionLaughs() {
+    std::string dtd = "<?xml version=\"1.0\"?>\n<!DOCTYPE TfrxReport [\n<!ENTITY l0 \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        dtd += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) {
+            dtd += "&l" + std::to_string(i - 1) + ";";
+        }
+        dtd += "\">\n";
+    }
+    return dtd +
+           "]>\n<TfrxReport><TfrxReportPage><TfrxMemoView Text=\"&l9;\"/>"
+           "</TfrxReportPage></TfrxReport>";
+}
+
+// Files that would hang the designer, print blank pages or expand to
+// gigabytes: each is refused with a reason, and nothing waits.
+TEST(LabelTemplate, HostileTemplatesAreRefusedWithAReason) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;  // a part of the error
+    } cases[] = {
+        {"DTD with an entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE TfrxReport [<!ENTITY e \"x\">]>"
+         "<TfrxReport><TfrxReportPage Name=\"Page1\"/></TfrxReport>",
+         "DTD"},
+        {"billion laughs", BillionLaughs(), "DTD"},
+        {"paper 1e9 mm", WithAttribute("TfrxReportPage", "PaperWidth", "1e9"), "PaperWidth"},
+        {"paper 1e300 mm", WithAttribute("TfrxReportPage", "PaperWidth", "1e300"), "PaperWidth"},
+        {"paper overflowing", WithAttribute("TfrxReportPage", "PaperHeight", "1e400"),
+         "PaperHeight"},
+        {"paper inf", WithAttribute("TfrxReportPage", "PaperWidth", "inf"), "PaperWidth"},
+        {"paper nan", WithAttribute("TfrxReportPage", "PaperWidth", "nan"), "PaperWidth"},
+        {"paper negative", WithAttribute("TfrxReportPage", "PaperWidth", "-50"), "PaperWidth"},
+        {"margin inf", WithAttribute("TfrxReportPage", "LeftMargin", "-inf"), "LeftMargin"},
+        {"huge object", WithAttribute("TfrxBarCodeView", "Width", "1e9"), "BarCode"},
+        {"object far away", WithAttribute("TfrxBarCodeView", "Top", "-1e12"), "Top"},
+        {"zoom 1e6", WithAttribute("TfrxBarCodeView", "Zoom", "1e6"), "Zoom"},
+        {"rotation 1e300", WithAttribute("TfrxBarCodeView", "Rotation", "1e300"), "Rotation"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File("hostile.fr3");
+        WriteBytes(path, c.bytes);
+        LabelTemplate t = LabelTemplate::BuiltIn();
+        QString error;
+        EXPECT_EQ(t.Load(QString::fromStdString(path), &error),
+                  LabelTemplate::LoadResult::Unreadable)
+            << c.name;
+        EXPECT_TRUE(error.contains(c.reason)) << c.name << ": " << error.toStdString();
+        EXPECT_EQ(t.Bytes(), LabelTemplate::BuiltIn().Bytes()) << c.name;
+    }
+    // Bounds that a real label reaches are kept.
+    for (const char* width : {"0", "2000", "50.5"}) {
+        WriteBytes(dir.File("fine.fr3"), WithAttribute("TfrxReportPage", "PaperWidth", width));
+        LabelTemplate t;
+        EXPECT_EQ(t.Load(QString::fromStdString(dir.File("fine.fr3"))),
+                  LabelTemplate::LoadResult::Loaded)
+            << width;
+    }
+}
+
+// Only a regular file is opened: a FIFO (no writer) or a link is refused at
+// once, naming the path; saving never writes through a link.
+TEST(LabelTemplate, OnlyARegularFileIsOpenedOrSaved) {
+    TempDir dir;
+    TempDir outside;
+    const std::string fifo = dir.File("fifo.fr3");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteBytes(outside.File("t.fr3"), LabelTemplate::BuiltIn().Bytes().toStdString());
+    const std::string link = dir.File("link.fr3");
+    ASSERT_EQ(::symlink(outside.File("t.fr3").c_str(), link.c_str()), 0);
+    for (const std::string& path : {fifo, link}) {
+        LabelTemplate t;
+        QString error;
+        EXPECT_EQ(t.Load(QString::fromStdString(path), &error),
+                  LabelTemplate::LoadResult::Unreadable)
+            << path;
+        EXPECT_TRUE(error.contains(QString::fromStdString(path))) << error.toStdString();
+        error.clear();
+        EXPECT_FALSE(LabelTemplate::NewReport().Save(QString::fromStdString(path), &error));
+        EXPECT_TRUE(error.contains(QString::fromStdString(path))) << error.toStdString();
+    }
+    EXPECT_EQ(ReadBytes(outside.File("t.fr3")), LabelTemplate::BuiltIn().Bytes().toStdString());
 }
 
 }  // namespace

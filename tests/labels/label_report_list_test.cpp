@@ -1,6 +1,8 @@
 #include "labels/label_report_list.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "temp_dir.h"
 
@@ -106,6 +108,24 @@ TEST(LabelReportList, NewTemplateNameTakesTheFirstFreeNumber) {
     EXPECT_EQ(labels::NewTemplateName(folder), folder + "Этикетка 2.fr3");
     WriteBytes(folder + "Этикетка 2.fr3", "x");
     EXPECT_EQ(labels::NewTemplateName(folder), folder + "Этикетка 4.fr3");
+    // A FIFO or a link under a name is no free name ("Создать" would hang on it).
+    ASSERT_EQ(::mkfifo((folder + "Этикетка 4.fr3").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/nowhere", (folder + "Этикетка 5.fr3").c_str()), 0);
+    EXPECT_EQ(labels::NewTemplateName(folder), folder + "Этикетка 6.fr3");
+}
+
+TEST(LabelReportList, EntryNamingALinkIsDropped) {
+    TempDir dir;
+    TempDir outside;
+    WriteBytes(outside.File("t.fr3"), "x");
+    ASSERT_EQ(::symlink(outside.File("t.fr3").c_str(), dir.File("link.fr3").c_str()), 0);
+    WriteBytes(dir.File("a.fr3"), "x");
+    WriteBytes(dir.File("Reports.ini"), "[REP0]\r\nFN=" + dir.File("link.fr3") +
+                                            "\r\n[REP1]\r\nFN=" + dir.File("a.fr3") + "\r\n");
+    LABEL_REPORT_LIST list;
+    list.LoadFromFile(dir.File("Reports.ini"));
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->FileName, dir.File("a.fr3"));
 }
 
 }  // namespace

@@ -63,12 +63,14 @@ TFormBarcode::TFormBarcode(QWidget* owner, Mode mode, const QString& series, con
     if (!QFile::exists(path_)) {
         label_.Save(path_);  // how new templates come into being
     }
-    if (label_.Load(path_) == label_engine::LabelTemplate::LoadResult::Unreadable) {
+    QString why;
+    if (label_.Load(path_, &why) == label_engine::LabelTemplate::LoadResult::Unreadable) {
         // Never overwritten: the operator may still have the only copy of it.
         readable_ = false;
         if (!ReportedPaths().contains(path_)) {
             ReportedPaths().insert(path_);
-            ShowError(owner, "Не удалось прочитать шаблон этикетки: " + path_, "Ошибка");
+            ShowError(owner, "Не удалось прочитать шаблон этикетки: " + path_ + "\n" + why,
+                      "Ошибка");
         }
     }
     label_.SetBarcodeTexts(serial_, series_);
@@ -169,12 +171,19 @@ void TFormBarcode::Design() {
     }
 }
 
+QString TFormBarcode::DocumentName() const {
+    return label_engine::LabelDocumentName(QFileInfo(path_).completeBaseName(), serial_);
+}
+
 void TFormBarcode::PrintFromPreview() {
     QPrinter printer(QPrinter::HighResolution);
     const QString name = !printer_.isEmpty() ? printer_ : label_.PrinterName();
-    label_engine::SetUpLabelPrinter(printer, label_, name, QFileInfo(path_).completeBaseName());
+    label_engine::SetUpLabelPrinter(printer, label_, name, DocumentName());
     QPrintDialog dialog(&printer, this);
     if (ExecModal(dialog) == QDialog::Accepted) {
+        // The label's paper, whatever the dialog made of it: a label is never
+        // stretched onto the queue's default A4.
+        label_engine::SetLabelPage(printer, label_);
         label_engine::PrintLabel(printer, *renderer_);
     }
     accept();  // printed or not, the window's job is done
@@ -193,8 +202,7 @@ bool TFormBarcode::PrintNow() {
         name = label_.PrinterName();  // the printer stored in the template
     }
     QPrinter printer(QPrinter::HighResolution);
-    bool ok =
-        label_engine::SetUpLabelPrinter(printer, label_, name, QFileInfo(path_).completeBaseName());
+    bool ok = label_engine::SetUpLabelPrinter(printer, label_, name, DocumentName());
     setWindowTitle(printer.printerName());
     ok = ok && label_engine::PrintLabel(printer, *renderer_);
     busy_ = false;

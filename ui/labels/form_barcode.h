@@ -49,6 +49,7 @@ class TFormBarcode : public QDialog {
     QString Variable(const QString& name) const;
     void Design();
     void PrintFromPreview();
+    QString DocumentName() const;
     void LayOutButtons();
 
     Mode mode_;

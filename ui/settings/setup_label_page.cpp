@@ -12,11 +12,12 @@
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "config/data_folder.h"
 #include "labels/label_report_list.h"
+#include "labels/template_file.h"
+#include "labels/template_name.h"
 #include "ui/common/qt_text.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/modal_answers.h"
@@ -35,18 +36,33 @@ QString Folder() {
     return Q(config::DataFolder);
 }
 
-// A copy that replaces the target whole or not at all.
-bool CopyReplacing(const QString& from, const QString& to) {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        return false;
+// A copy that replaces the target whole or not at all. Neither end may be a
+// link, a FIFO or a device: "" when done, else what stood in the way.
+QString CopyReplacing(const QString& from, const QString& to) {
+    std::string bytes;
+    int error = 0;
+    labels::TemplateFileFault fault = labels::ReadTemplateFile(S(from), bytes, error);
+    if (fault == labels::TemplateFileFault::None) {
+        fault = labels::WriteTemplateFile(S(to), bytes, error);
+        return Q(labels::TemplateFileFaultText(fault, S(to), error));
     }
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    out.write(in.readAll());
-    return out.commit();
+    return Q(labels::TemplateFileFaultText(fault, S(from), error));
+}
+
+// "" when name may be a template's name, else the operator's message.
+QString NameRefusal(const QString& name) {
+    std::string bad;
+    const labels::TemplateNameFault fault = labels::CheckTemplateName(S(name), &bad);
+    return Q(labels::TemplateNameFaultText(fault, bad));
+}
+
+// "" when path is a regular file or nothing (a link or FIFO is refused).
+QString ReplaceRefusal(const QString& path) {
+    int error = 0;
+    const labels::TemplateFileFault fault = labels::InspectTemplateFile(S(path), error);
+    return fault == labels::TemplateFileFault::Missing
+               ? QString()
+               : Q(labels::TemplateFileFaultText(fault, S(path), error));
 }
 
 }  // namespace
@@ -130,9 +146,10 @@ void SetupLabelPage::Refill() {
     printers_->clearSelection();
     templates_->clear();
     paths_.clear();
-    // By name: the operator finds a template where the name puts it.
-    const QFileInfoList files =
-        QDir(Folder()).entryInfoList({"*.fr3"}, QDir::Files | QDir::Hidden, QDir::Name);
+    // By name: the operator finds a template where the name puts it. Links
+    // are left out: they may lead out of the data folder.
+    const QFileInfoList files = QDir(Folder()).entryInfoList(
+        {"*.fr3"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& file : files) {
         const QString path = Folder() + file.fileName();
         paths_ << path;
@@ -140,13 +157,25 @@ void SetupLabelPage::Refill() {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(LabelReportList.Find(S(path)) != nullptr ? Qt::Checked : Qt::Unchecked);
     }
+    folder_count_ = int(paths_.size());
+    // Entries of Reports.ini that name a file elsewhere are printed too: they
+    // are shown with their path, so they can be seen and unchecked.
+    for (int i = 0; i < LabelReportList.Count(); ++i) {
+        const QString path = Q(LabelReportList.At(i)->FileName);
+        if (!paths_.contains(path)) {
+            paths_ << path;
+            auto* item = new QListWidgetItem(path + " (вне папки данных)", templates_);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Checked);
+        }
+    }
     refilling_ = false;
     TemplateClicked();
 }
 
 QString SetupLabelPage::Selected() const {
     const int row = templates_->currentRow();
-    if (refilling_ || row < 0 || row >= paths_.size()) {
+    if (refilling_ || row < 0 || row >= folder_count_) {
         return {};
     }
     return paths_[row];
@@ -183,6 +212,15 @@ void SetupLabelPage::TemplateChecked(QListWidgetItem* item) {
         return;
     }
     const std::string path = S(paths_[row]);
+    const QString refusal = row < folder_count_ ? NameRefusal(item->text()) : QString();
+    if (item->checkState() == Qt::Checked && !refusal.isEmpty()) {
+        // Reports.ini could not keep it: the check would be gone at the next start.
+        refilling_ = true;
+        item->setCheckState(Qt::Unchecked);
+        refilling_ = false;
+        ShowError(this, refusal, "Внимание");
+        return;
+    }
     if (item->checkState() == Qt::Checked) {
         const QListWidgetItem* printer = printers_->currentItem();
         const bool selected = printer != nullptr && printer->isSelected();
@@ -253,12 +291,22 @@ void SetupLabelPage::RenameClick() {
     if (name.isEmpty()) {
         return;
     }
+    if (const QString refusal = NameRefusal(name); !refusal.isEmpty()) {
+        ShowError(this, refusal, "Изменение названия");
+        return;
+    }
     const QString target = Folder() + name + ".fr3";
     const QFileInfo from(path);
     const QFileInfo to(target);
     // The same file under another spelling (the file system decides): nothing to do.
     if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath()) {
         return;
+    }
+    for (const QString& file : {path, target}) {
+        if (const QString refusal = ReplaceRefusal(file); !refusal.isEmpty()) {
+            ShowError(this, refusal, "Изменение названия");
+            return;
+        }
     }
     if (to.exists()) {
         // Renaming onto another template replaces it: say so first.
@@ -289,17 +337,24 @@ void SetupLabelPage::ExportClick() {
     if (QFileInfo(to).suffix().isEmpty()) {
         to += ".fr3";  // the default extension
     }
-    CopyReplacing(path, to);
+    if (const QString refusal = CopyReplacing(path, to); !refusal.isEmpty()) {
+        ShowError(this, refusal, "Экспорт этикетки");
+    }
 }
 
 void SetupLabelPage::ImportClick() {
     const QString from = AskOpenFileName(this, "Импорт этикетки", QString(), kFilter);
-    if (from.isEmpty() || !QFileInfo(from).isFile()) {
+    if (from.isEmpty()) {
         return;
     }
-    const QString target = Folder() + QFileInfo(from).completeBaseName() + ".fr3";
-    if (from != target) {
-        CopyReplacing(from, target);
+    const QString name = QFileInfo(from).completeBaseName();
+    QString refusal = NameRefusal(name);
+    const QString target = Folder() + name + ".fr3";
+    if (refusal.isEmpty() && from != target) {
+        refusal = CopyReplacing(from, target);
+    }
+    if (!refusal.isEmpty()) {
+        ShowError(this, refusal, "Импорт этикетки");
     }
     Refill();
 }

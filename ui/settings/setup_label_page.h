@@ -47,6 +47,9 @@ class SetupLabelPage : public SetupPage {
     QLineEdit* series_ = nullptr;
     QMenu* menu_ = nullptr;
     QStringList paths_;  // beside the check list: each template's full path
+    // The first folder_count_ rows are the data folder's templates; the rest
+    // are list entries naming a file elsewhere (shown only to be unchecked).
+    int folder_count_ = 0;
     bool refilling_ = false;
 };
 

@@ -2,14 +2,20 @@
 // passed test, the label window, the label tab of the settings dialog, and
 // the label list kept over a restart. Printing goes to cups-pdf queues of a
 // CUPS scheduler the test starts itself; the PDFs are read back.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPageSize>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -48,8 +54,10 @@ class LabelTest : public QObject {
     void BarCodeItemAsksSerialAndSeries();
     void BrokenTemplateIsReportedOnceAndNeverWritten();
     void LabelWindowPreviewsPrintsAndCloses();
+    void LabelWindowPrintsOnTheTemplatesPaperWithAReadableTitle();
     void DesignerAddsAQrCodeThatCarriesTheSerialNumber();
     void LabelTabCreatesChecksRenamesDeletesAndCopies();
+    void LabelTabRefusesNamesAndFilesThatLeaveTheFolder();
     void ListIsLoadedAtStartAndSavedAtClose();
     void cleanup() {
         QCOMPARE(ui::PendingAnswers(), 0);
@@ -282,7 +290,9 @@ void LabelTest::BrokenTemplateIsReportedOnceAndNeverWritten() {
     });
     w.show();
     Find<QPushButton>(w, "ButtonPrint")->click();
-    QCOMPARE(shown, "Не удалось прочитать шаблон этикетки: " + QString::fromStdString(path));
+    QVERIFY2(shown.startsWith(
+                 "Не удалось прочитать шаблон этикетки: " + QString::fromStdString(path) + "\n"),
+             qPrintable(shown));
     Find<QPushButton>(w, "ButtonPrint")->click();  // once: no second message (none answered)
     QCOMPARE(Jobs(*cups_).size(), jobs_before);
     QCOMPARE(ReadBytes(path), garbage);
@@ -338,6 +348,86 @@ void LabelTest::LabelWindowPreviewsPrintsAndCloses() {
         QVERIFY(printed_dialog);
         QVERIFY(!label.isVisible());
     }
+    config::CloseSettings();
+}
+
+// The job names CUPS keeps for its jobs (job-name in each job's control file).
+static QStringList JobNames(testing_support::CupsScheduler& cups) {
+    QStringList names;
+    const QString spool = QFileInfo(cups.Socket()).path() + "/spool";
+    for (const QFileInfo& f : QDir(spool).entryInfoList({"c*"}, QDir::Files, QDir::Name)) {
+        QFile file(f.filePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray ipp = file.readAll();
+        // An IPP attribute: name, then a two-byte big-endian length and the value.
+        const qsizetype at = ipp.indexOf("job-name");
+        if (at >= 0 && at + 10 <= ipp.size()) {
+            const int length = (uchar(ipp[at + 8]) << 8) | uchar(ipp[at + 9]);
+            names << QString::fromUtf8(ipp.mid(at + 10, length));
+        }
+    }
+    return names;
+}
+
+static QString PdfTitle(const QString& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {"-enc", "UTF-8", pdf});
+    info.waitForFinished(30000);
+    for (const QString& line : QString::fromUtf8(info.readAll()).split('\n')) {
+        if (line.startsWith("Title:")) {
+            return line.mid(6).trimmed();
+        }
+    }
+    return {};
+}
+
+void LabelTest::LabelWindowPrintsOnTheTemplatesPaperWithAReadableTitle() {
+    if (!no_cups_.isEmpty()) {
+        QSKIP(qPrintable(no_cups_));
+    }
+    testing_support::TempDir dir;
+    config::DataFolder = dir.Path() + "/";
+    config::OpenSettings("Kalvet.ini");
+    // 50 x 40 mm: any other paper (A4) would show in the PDF's size.
+    const std::string path = dir.File("Корпус.fr3");
+    WriteTemplate(path, true);
+    const QSet<QString> before = testing_support::CupsScheduler::Pdfs();
+    QSizeF offered;
+    {
+        ui::TFormBarcode label(nullptr, ui::TFormBarcode::Mode::Preview, "SER7", "00004321",
+                               "Label", QString::fromStdString(path));
+        ui::AnswerNextModal([&](QDialog&) { Find<QPushButton>(label, "ButtonPrint")->click(); });
+        ui::AnswerNextModal([&](QDialog& d) {
+            auto* dialog = qobject_cast<QPrintDialog*>(&d);
+            QVERIFY(dialog != nullptr);
+            for (QComboBox* c : d.findChildren<QComboBox*>()) {
+                qDebug() << c->objectName() << c->currentText();
+            }
+            offered = dialog->printer()->pageLayout().pageSize().size(QPageSize::Millimeter);
+            d.accept();
+        });
+        ui::ExecModal(label);
+    }
+    QVERIFY2(std::abs(offered.width() - 50) <= 0.5 && std::abs(offered.height() - 40) <= 0.5,
+             qPrintable(QString("%1 x %2").arg(offered.width()).arg(offered.height())));
+    const QStringList pdfs = cups_->WaitForPdfs(before, 1);
+    QCOMPARE(pdfs.size(), 1);
+    testing_support::PdfFacts facts;
+    QVERIFY(testing_support::ReadPdf(pdfs.first(), facts));
+    QCOMPARE(facts.pages, 1);
+    QVERIFY2(std::abs(facts.width_mm - 50) <= 1 && std::abs(facts.height_mm - 40) <= 1,
+             qPrintable(QString("%1 x %2 mm").arg(facts.width_mm).arg(facts.height_mm)));
+    std::vector<std::string> codes;
+    for (const auto& c : testing_support::ReadBarcodes(facts.first_page)) {
+        codes.push_back(c.text);
+    }
+    std::sort(codes.begin(), codes.end());
+    QCOMPARE(codes, (std::vector<std::string>{"00004321", "SER7"}));
+    const QString title = "Корпус — 00004321";
+    QVERIFY2(JobNames(*cups_).contains(title), qPrintable(JobNames(*cups_).join('\n')));
+    QCOMPARE(PdfTitle(pdfs.first()), title);
     config::CloseSettings();
 }
 
@@ -524,6 +614,105 @@ void LabelTest::LabelTabCreatesChecksRenamesDeletesAndCopies() {
         // Unchecking removes the entry.
         list->item(0)->setCheckState(Qt::Unchecked);
         QCOMPARE(labels::LabelReportList.Count(), 0);
+        setup.accept();
+    }
+    config::CloseSettings();
+}
+
+void LabelTest::LabelTabRefusesNamesAndFilesThatLeaveTheFolder() {
+    testing_support::TempDir dir;
+    testing_support::TempDir outside;
+    config::DataFolder = dir.Path() + "/";
+    config::OpenSettings("Kalvet.ini");
+    WriteTemplate(dir.File("a.fr3"));
+    WriteTemplate(dir.File("Ω.fr3"));  // put there by hand
+    WriteTemplate(outside.File("victim.fr3"));
+    const std::string victim = ReadBytes(outside.File("victim.fr3"));
+    QCOMPARE(::symlink(outside.File("victim.fr3").c_str(), dir.File("b.fr3").c_str()), 0);
+    // A Reports.ini entry naming a template elsewhere.
+    labels::LabelReportList.Set(outside.File("victim.fr3"), "");
+    const QString folder = QString::fromStdString(config::DataFolder);
+    bool debug = false;
+    QStringList shown;
+    auto message = [&shown](QDialog& d) {
+        shown << qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
+        d.accept();
+    };
+    {
+        ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
+        Find<QTabWidget>(setup, "PageControl1")->setCurrentIndex(4);
+        setup.show();
+        auto* list = Find<QListWidget>(setup, "CheckListBoxReports");
+        auto* menu = Find<QMenu>(setup, "PopupMenuReports");
+        QCOMPARE(list->count(), 3);  // the link is not listed
+        QCOMPARE(list->item(0)->text(), QString("a"));
+        QCOMPARE(list->item(1)->text(), QString("Ω"));
+        // The entry elsewhere is shown with its path, checked, and can only be unchecked.
+        QCOMPARE(list->item(2)->text(),
+                 QString::fromStdString(outside.File("victim.fr3")) + " (вне папки данных)");
+        QCOMPARE(list->item(2)->checkState(), Qt::Checked);
+        list->setCurrentRow(2);
+        QVERIFY(!Find<QPushButton>(setup, "ButtonDelete")->isEnabled());
+        menu->findChild<QAction*>("pmRename")->trigger();  // nothing selected to rename: no dialog
+        list->item(2)->setCheckState(Qt::Unchecked);
+        QCOMPARE(labels::LabelReportList.Count(), 0);
+
+        // Names that would leave the folder or be lost in Reports.ini.
+        const struct {
+            QString name;
+            QString says;
+        } refused[] = {
+            {"../" + QFileInfo(QString::fromStdString(outside.Path())).fileName() + "/victim",
+             "«/»"},
+            {"..", "«..»"},
+            {"a\tb", "управляющие"},
+            {"Ωmega", "«Ω»"},
+        };
+        for (const auto& r : refused) {
+            list->setCurrentRow(0);
+            ui::AnswerNextModal([&r](QDialog& d) {
+                qobject_cast<ui::TFormInpText*>(&d)->Entry()->setText(r.name);
+                d.accept();
+            });
+            ui::AnswerNextModal(message);
+            menu->findChild<QAction*>("pmRename")->trigger();
+            QVERIFY2(!shown.isEmpty() && shown.last().contains(r.says),
+                     qPrintable(shown.join('|')));
+        }
+        QCOMPARE(ReadBytes(outside.File("victim.fr3")), victim);
+        QVERIFY(std::filesystem::exists(dir.File("a.fr3")));
+
+        // Renaming onto the link: refused with its path, the file behind it kept.
+        list->setCurrentRow(0);
+        ui::AnswerNextModal([](QDialog& d) {
+            qobject_cast<ui::TFormInpText*>(&d)->Entry()->setText("b");
+            d.accept();
+        });
+        ui::AnswerNextModal(message);
+        menu->findChild<QAction*>("pmRename")->trigger();
+        QVERIFY2(shown.last().contains(folder + "b.fr3"), qPrintable(shown.last()));
+
+        // Ticking the hand-made "Ω": Reports.ini could not keep it, so refused.
+        ui::AnswerNextModal(message);
+        list->item(1)->setCheckState(Qt::Checked);
+        QVERIFY2(shown.last().contains("«Ω»"), qPrintable(shown.last()));
+        QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(labels::LabelReportList.Count(), 0);
+
+        // Import onto the link, and from a FIFO: refused at once, nothing written.
+        WriteTemplate(outside.File("b.fr3"), true);
+        ui::AnswerNextFileDialog(QString::fromStdString(outside.File("b.fr3")));
+        ui::AnswerNextModal(message);
+        menu->findChild<QAction*>("pmImport")->trigger();
+        QVERIFY2(shown.last().contains(folder + "b.fr3"), qPrintable(shown.last()));
+        const std::string fifo = outside.File("pipe.fr3");
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        ui::AnswerNextFileDialog(QString::fromStdString(fifo));
+        ui::AnswerNextModal(message);
+        menu->findChild<QAction*>("pmImport")->trigger();
+        QVERIFY2(shown.last().contains(QString::fromStdString(fifo)), qPrintable(shown.last()));
+        QVERIFY(!std::filesystem::exists(dir.File("pipe.fr3")));
+        QCOMPARE(ReadBytes(outside.File("victim.fr3")), victim);
         setup.accept();
     }
     config::CloseSettings();

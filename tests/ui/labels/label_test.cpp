@@ -371,16 +371,21 @@ static QStringList JobNames(testing_support::CupsScheduler& cups) {
     return names;
 }
 
-static QString PdfTitle(const QString& pdf) {
-    QProcess info;
-    info.start("pdfinfo", {"-enc", "UTF-8", pdf});
-    info.waitForFinished(30000);
-    for (const QString& line : QString::fromUtf8(info.readAll()).split('\n')) {
-        if (line.startsWith("Title:")) {
-            return line.mid(6).trimmed();
+// The titles of the documents the scheduler was sent (its spool keeps them).
+static QStringList SpooledPdfTitles(testing_support::CupsScheduler& cups) {
+    QStringList titles;
+    const QString spool = QFileInfo(cups.Socket()).path() + "/spool";
+    for (const QFileInfo& f : QDir(spool).entryInfoList({"d*"}, QDir::Files, QDir::Name)) {
+        QProcess info;
+        info.start("pdfinfo", {"-enc", "UTF-8", f.filePath()});
+        info.waitForFinished(30000);
+        for (const QString& line : QString::fromUtf8(info.readAll()).split('\n')) {
+            if (line.startsWith("Title:")) {
+                titles << line.mid(6).trimmed();
+            }
         }
     }
-    return {};
+    return titles;
 }
 
 void LabelTest::LabelWindowPrintsOnTheTemplatesPaperWithAReadableTitle() {
@@ -402,9 +407,6 @@ void LabelTest::LabelWindowPrintsOnTheTemplatesPaperWithAReadableTitle() {
         ui::AnswerNextModal([&](QDialog& d) {
             auto* dialog = qobject_cast<QPrintDialog*>(&d);
             QVERIFY(dialog != nullptr);
-            for (QComboBox* c : d.findChildren<QComboBox*>()) {
-                qDebug() << c->objectName() << c->currentText();
-            }
             offered = dialog->printer()->pageLayout().pageSize().size(QPageSize::Millimeter);
             d.accept();
         });
@@ -426,8 +428,11 @@ void LabelTest::LabelWindowPrintsOnTheTemplatesPaperWithAReadableTitle() {
     std::sort(codes.begin(), codes.end());
     QCOMPARE(codes, (std::vector<std::string>{"00004321", "SER7"}));
     const QString title = "Корпус — 00004321";
-    QVERIFY2(JobNames(*cups_).contains(title), qPrintable(JobNames(*cups_).join('\n')));
-    QCOMPARE(PdfTitle(pdfs.first()), title);
+    // The scheduler writes a job's control file a moment after the job ends.
+    QVERIFY2(Until([&] { return JobNames(*cups_).contains(title); }),
+             qPrintable(JobNames(*cups_).join('\n')));
+    QVERIFY2(SpooledPdfTitles(*cups_).contains(title),
+             qPrintable(SpooledPdfTitles(*cups_).join('\n')));
     config::CloseSettings();
 }
 

@@ -530,8 +530,8 @@ bool LabelEditor::NewReport() {
     });
 }
 
-bool LabelEditor::Save(const QString& path) {
-    if (!label_.Save(path)) {
+bool LabelEditor::Save(const QString& path, QString* error) {
+    if (!label_.Save(path, error)) {
         return false;
     }
     stack_.setClean();

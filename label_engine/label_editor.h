@@ -99,7 +99,7 @@ class LabelEditor {
     void EndGesture(const QString& text);
 
     // Writes through a temporary file renamed over path; the stack is clean after.
-    bool Save(const QString& path);
+    bool Save(const QString& path, QString* error = nullptr);
 
   private:
     bool Apply(const QString& text, const std::function<bool(LabelTemplate&)>& change);

@@ -380,8 +380,9 @@ void LabelDesigner::ShowZoom(double zoom) {
 }
 
 bool LabelDesigner::Save() {
-    if (!editor_->Save(path_)) {
-        ShowError(this, "Не удалось сохранить шаблон этикетки: " + path_, "Ошибка");
+    QString why;
+    if (!editor_->Save(path_, &why)) {
+        ShowError(this, "Не удалось сохранить шаблон этикетки: " + path_ + "\n" + why, "Ошибка");
         return false;
     }
     return true;

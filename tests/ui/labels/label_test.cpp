@@ -718,6 +718,12 @@ void LabelTest::LabelTabRefusesNamesAndFilesThatLeaveTheFolder() {
         QVERIFY2(shown.last().contains(QString::fromStdString(fifo)), qPrintable(shown.last()));
         QVERIFY(!std::filesystem::exists(dir.File("pipe.fr3")));
         QCOMPARE(ReadBytes(outside.File("victim.fr3")), victim);
+
+        // "Создать" with a FIFO under the first free name: passed over, not opened.
+        QCOMPARE(::mkfifo(dir.File("Этикетка 1.fr3").c_str(), 0600), 0);
+        ui::AnswerNextModal([](QDialog& d) { d.reject(); });
+        Find<QPushButton>(setup, "ButtonNew")->click();
+        QVERIFY(std::filesystem::is_regular_file(dir.File("Этикетка 2.fr3")));
         setup.accept();
     }
     config::CloseSettings();

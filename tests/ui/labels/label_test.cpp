@@ -656,6 +656,7 @@ void LabelTest::LabelTabRefusesNamesAndFilesThatLeaveTheFolder() {
         QCOMPARE(list->item(2)->text(),
                  QString::fromStdString(outside.File("victim.fr3")) + " (вне папки данных)");
         QCOMPARE(list->item(2)->checkState(), Qt::Checked);
+        Picture(setup, "settings-labels-outside.png");
         list->setCurrentRow(2);
         QVERIFY(!Find<QPushButton>(setup, "ButtonDelete")->isEnabled());
         menu->findChild<QAction*>("pmRename")->trigger();  // nothing selected to rename: no dialog

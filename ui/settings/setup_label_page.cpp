@@ -159,10 +159,13 @@ void SetupLabelPage::Refill() {
     }
     folder_count_ = int(paths_.size());
     // Entries of Reports.ini that name a file elsewhere are printed too: they
-    // are shown with their path, so they can be seen and unchecked.
+    // are shown with their path, so they can be seen and unchecked. (The
+    // entry of a template deleted here stays until the next start, unshown.)
     for (int i = 0; i < LabelReportList.Count(); ++i) {
         const QString path = Q(LabelReportList.At(i)->FileName);
-        if (!paths_.contains(path)) {
+        int error = 0;
+        if (!paths_.contains(path) &&
+            labels::InspectTemplateFile(S(path), error) != labels::TemplateFileFault::Missing) {
             paths_ << path;
             auto* item = new QListWidgetItem(path + " (вне папки данных)", templates_);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -619,6 +619,16 @@ void LabelTest::LabelTabCreatesChecksRenamesDeletesAndCopies() {
         // Unchecking removes the entry.
         list->item(0)->setCheckState(Qt::Unchecked);
         QCOMPARE(labels::LabelReportList.Count(), 0);
+
+        // A deleted template's entry stays until the next start, but is not shown.
+        list->item(0)->setCheckState(Qt::Checked);
+        list->setCurrentRow(0);
+        ui::AnswerNextModal([](QDialog& d) { d.accept(); });
+        Find<QPushButton>(setup, "ButtonDelete")->click();
+        QCOMPARE(names(), QStringList({"Привезённая", "Этикетка 3"}));
+        QVERIFY(labels::LabelReportList.Find(S(folder + "Корпус.fr3")) != nullptr);
+        labels::LabelReportList.Remove(S(folder + "Корпус.fr3"));
+        QCOMPARE(labels::LabelReportList.Count(), 0);
         setup.accept();
     }
     config::CloseSettings();

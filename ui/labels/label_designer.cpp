@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -268,7 +269,11 @@ void LabelDesigner::AddPicture() {
     }
     QFile in(file);
     QString name;
-    if (!in.open(QIODevice::ReadOnly) || !editor_->AddPicture(in.readAll(), 1, 1, &name)) {
+    // A regular file only (a FIFO would wait for a writer for ever), and no
+    // more of it than a picture may hold.
+    if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly) ||
+        !editor_->AddPicture(in.read(label_engine::LabelEditor::kMaxPictureBytes + 1), 1, 1,
+                             &name)) {
         ShowError(this,
                   "Не удалось добавить рисунок '" + file +
                       "': нужен файл PNG или JPEG размером не более 1 МБ.",

@@ -2,11 +2,13 @@
 // page (move, handles, rubber band, Ctrl+click, Ctrl+wheel), the keys, the
 // clipboard, the property panel and page setup. The label made is read back
 // from its file.
+#include <sys/stat.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+
 #include <cmath>
 #include <memory>
 
@@ -23,6 +26,7 @@
 #include "label_engine/label_template.h"
 #include "label_engine/label_test_support.h"
 #include "support/find_control.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/modal_answers.h"
 #include "ui/labels/label_canvas.h"
 #include "ui/labels/label_designer.h"
@@ -36,6 +40,7 @@ class LabelDesignerTest : public QObject {
     void TypingAndClosingNeverLoseWork();
     void FieldsKeepTheirKeysAndTheWheel();
     void PanelWritesEachPropertyToItsAttribute();
+    void PictureFromAPipeIsRefusedAtOnce();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
@@ -469,6 +474,25 @@ void LabelDesignerTest::PanelWritesEachPropertyToItsAttribute() {
         QCOMPARE(editor.Stack().count(), steps + 1);  // one step, nothing else written
     }
     editor.Stack().setClean();
+}
+
+// A FIFO chosen as a picture: refused with its name, without waiting for a writer.
+void LabelDesignerTest::PictureFromAPipeIsRefusedAtOnce() {
+    testing_support::TempDir dir;
+    const auto designer = Open(QString::fromStdString(dir.File("e.fr3")));
+    ui::LabelDesigner& d = *designer;
+    const std::string fifo = dir.File("picture.png");
+    QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    const QByteArray before = d.Editor().Template().Bytes();
+    QString shown;
+    ui::AnswerNextFileDialog(QString::fromStdString(fifo));
+    ui::AnswerNextModal([&shown](QDialog& message) {
+        shown = qobject_cast<ui::TFormMessage*>(&message)->Panel()->text();
+        message.accept();
+    });
+    Action(d, "AddPicture")->trigger();
+    QVERIFY2(shown.contains(QString::fromStdString(fifo)), qPrintable(shown));
+    QCOMPARE(d.Editor().Template().Bytes(), before);
 }
 
 QTEST_MAIN(LabelDesignerTest)

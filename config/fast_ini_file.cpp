@@ -107,9 +107,7 @@ TFastIniFile::ParseReport TFastIniFile::Parse(std::string_view bytes) {
         if (line.front() == '[') {
             const size_t close = line.find(']', 1);
             if (close != std::string_view::npos && close > 1) {
-                sections_.push_back(std::make_unique<TIniSection>(
-                    base::Cp1251ToUtf8(line.substr(1, close - 1)), &modified_));
-                current = sections_.back().get();
+                current = Append(base::Cp1251ToUtf8(line.substr(1, close - 1)));
             } else {
                 ++report.dropped;
             }
@@ -180,18 +178,19 @@ TIniSection* TFastIniFile::SectionAt(size_t index) const {
 }
 
 TIniSection* TFastIniFile::FindSection(std::string_view name) const {
-    name = SectionName(name);
-    for (const auto& s : sections_) {
-        if (NamesEqual(s->Name(), name)) {
-            return s.get();
-        }
-    }
-    return nullptr;
+    const auto it = first_.find(FoldedName(SectionName(name)));
+    return it != first_.end() ? it->second : nullptr;
+}
+
+TIniSection* TFastIniFile::Append(std::string name) {
+    sections_.push_back(std::make_unique<TIniSection>(std::move(name), &modified_));
+    TIniSection* added = sections_.back().get();
+    first_.try_emplace(FoldedName(added->Name()), added);  // a duplicate keeps the first
+    return added;
 }
 
 TIniSection* TFastIniFile::AddSection(std::string_view name) {
-    sections_.push_back(std::make_unique<TIniSection>(std::string(SectionName(name)), &modified_));
-    return sections_.back().get();
+    return Append(std::string(SectionName(name)));
 }
 
 TIniSection* TFastIniFile::FindOrAddSection(std::string_view name) {
@@ -200,14 +199,25 @@ TIniSection* TFastIniFile::FindOrAddSection(std::string_view name) {
 }
 
 void TFastIniFile::EraseSection(std::string_view name) {
-    name = SectionName(name);
-    for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-        if (NamesEqual((*it)->Name(), name)) {
-            sections_.erase(it);
-            modified_ = true;
-            return;
+    const std::string folded = FoldedName(SectionName(name));
+    const auto found = first_.find(folded);
+    if (found == first_.end()) {
+        return;
+    }
+    first_.erase(found);
+    bool erased = false;
+    for (auto it = sections_.begin(); it != sections_.end();) {
+        if (!NamesEqual((*it)->Name(), folded)) {
+            ++it;
+        } else if (!erased) {
+            it = sections_.erase(it);
+            erased = true;
+        } else {
+            first_.emplace(folded, it->get());  // the next one of that name is now the first
+            break;
         }
     }
+    modified_ = true;
 }
 
 std::string TFastIniFile::ReadString(std::string_view section, std::string_view key,

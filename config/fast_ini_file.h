@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace config {
 
 // The program's INI store. Reads the whole file once, keeps sections and
 // pairs in file order (duplicates too), answers from memory and rewrites the
-// file whole on Save. Names compare ASCII case-insensitively; an empty
+// file whole on Save. Sections are found through an index of their folded
+// names, so a file of tens of thousands of sections loads and reads in
+// linear time. Names compare ASCII case-insensitively; an empty
 // section name means "NONAMED". The file is Windows-1251 with CR LF; memory
 // holds UTF-8.
 class TFastIniFile {
@@ -82,12 +85,14 @@ class TFastIniFile {
 
   private:
     TIniSection* FindOrAddSection(std::string_view name);
+    TIniSection* Append(std::string name);
 
     std::string path_;
     bool modified_ = false;
     std::string load_losses_;
     std::vector<std::string> notices_;
     std::vector<std::unique_ptr<TIniSection>> sections_;
+    std::unordered_map<std::string, TIniSection*> first_;  // folded name -> first section
 };
 
 }  // namespace config

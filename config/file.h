@@ -28,8 +28,9 @@ enum class SeekOrigin { Begin, Current, End };
 
 // A thin owner of an operating-system file handle. Every operation returns
 // true when it did not fail and leaves the outcome in Failed / LastError /
-// Transferred. Text operations take UTF-8 and write Windows-1251 bytes; lines
-// end with CR LF.
+// Transferred. An Open that may write or create a file never follows a
+// symbolic link in the last part of the path: a link there fails with ELOOP. Text operations take
+// UTF-8 and write Windows-1251 bytes; lines end with CR LF.
 class TFile {
   public:
     TFile() = default;

@@ -75,7 +75,14 @@ bool TFile::Open(const std::string& path, FileAccess access, FileCreation creati
     if (IsOpen()) {
         return false;
     }
+    // A symbolic link under the name of a file the program writes or creates
+    // is refused (ELOOP), never followed: whoever can write the data folder
+    // could otherwise make the program write over any file it may write
+    // elsewhere. Reading an existing file may follow one (an imported file).
     int flags = O_CLOEXEC;
+    if (access != FileAccess::Read || creation != FileCreation::OpenExisting) {
+        flags |= O_NOFOLLOW;
+    }
     switch (access) {
         case FileAccess::Read:
             flags |= O_RDONLY;

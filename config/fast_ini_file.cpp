@@ -4,6 +4,7 @@
 
 #include "base/cp1251.h"
 #include "config/file.h"
+#include "config/file_error_text.h"
 #include "config/line_cut.h"
 #include "config/replace_file.h"
 
@@ -143,6 +144,11 @@ std::string TFastIniFile::Serialize() const {
 }
 
 bool TFastIniFile::Save() {
+    const auto failed = [this](int error, const std::string& what) {
+        save_problem_ = "Файл " + path_ + " не сохранён: " + what +
+                        (error != 0 ? FileErrorText(error) : std::string("ошибка записи"));
+        return false;
+    };
     if (!load_losses_.empty()) {
         // What could not be read would be gone after the rewrite: keep the
         // file as it was beside it, or do not rewrite it at all.
@@ -152,7 +158,7 @@ bool TFastIniFile::Save() {
             notices_.push_back("Файл " + path_ + " прочитан не полностью (" + load_losses_ +
                                "), копия " + backup + " не создана (" + std::strerror(error) +
                                "): файл не перезаписан");
-            return false;
+            return failed(error, "копия " + backup + " не создана, ");
         }
         notices_.push_back("Файл " + path_ + " прочитан не полностью (" + load_losses_ +
                            "): прежний файл сохранён как " + backup);
@@ -160,16 +166,12 @@ bool TFastIniFile::Save() {
     }
     const std::string bytes = Serialize();
     TReplaceFile file(path_);
-    if (!file.IsOpen()) {
-        return false;
-    }
-    if (!bytes.empty() && !file.Write(bytes.data(), bytes.size())) {
-        return false;
-    }
-    if (!file.Commit()) {
-        return false;
+    if (!file.IsOpen() || (!bytes.empty() && !file.Write(bytes.data(), bytes.size())) ||
+        !file.Commit()) {
+        return failed(static_cast<int>(file.LastError()), "");
     }
     modified_ = false;
+    save_problem_.clear();
     return true;
 }
 

@@ -40,6 +40,9 @@ class TFastIniFile {
     // stay as they were. After a Load that could not read everything, the
     // old file is first kept as <file>.bak (no rewrite when that fails).
     bool Save();
+    // Why the last Save failed, for the operator ("Файл <path> не сохранён:
+    // <reason>"); empty after a Save that succeeded.
+    const std::string& SaveProblem() const { return save_problem_; }
 
     struct ParseReport {
         int dropped = 0;  // non-blank lines that are neither a header nor a pair
@@ -90,6 +93,7 @@ class TFastIniFile {
     std::string path_;
     bool modified_ = false;
     std::string load_losses_;
+    std::string save_problem_;
     std::vector<std::string> notices_;
     std::vector<std::unique_ptr<TIniSection>> sections_;
     std::unordered_map<std::string, TIniSection*> first_;  // folded name -> first section

@@ -70,13 +70,17 @@ void LABEL_REPORT_LIST::LoadFromFile(const std::string& path) {
     // Read only: the store is never modified, so nothing is written back.
 }
 
-bool LABEL_REPORT_LIST::SaveToFile(const std::string& path) const {
+bool LABEL_REPORT_LIST::SaveToFile(const std::string& path, std::string* problem) const {
     config::TFastIniFile ini(path, true);
     for (int i = 0; i < Count(); ++i) {
         ini.WriteString(Section(i), "FN", items_[static_cast<size_t>(i)]->FileName);
         ini.WriteString(Section(i), "PRN", items_[static_cast<size_t>(i)]->Printer);
     }
-    return ini.Save();
+    const bool saved = ini.Save();
+    if (problem != nullptr) {
+        *problem = ini.SaveProblem();
+    }
+    return saved;
 }
 
 std::string NewTemplateName(const std::string& data_folder) {

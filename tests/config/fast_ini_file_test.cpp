@@ -144,6 +144,8 @@ TEST(FastIniFileTest, NoRewriteWhenTheBackupCannotBeKept) {
     const std::vector<std::string> notices = ini.TakeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("файл не перезаписан"), std::string::npos) << notices[0];
+    EXPECT_EQ(ini.SaveProblem(), "Файл " + path + " не сохранён: копия " + path +
+                                     ".bak не создана, на месте файла папка");
     EXPECT_TRUE(ini.Modified());
 }
 
@@ -451,10 +453,12 @@ TEST(FastIniFileTest, FailedSaveKeepsMemoryAndModifiedFlag) {
     ini.WriteString("S", "k", "v");
     std::filesystem::remove_all(folder);
     EXPECT_FALSE(ini.Save());
+    EXPECT_EQ(ini.SaveProblem(), "Файл " + folder + "/x.ini не сохранён: папка не найдена");
     EXPECT_TRUE(ini.Modified());
     EXPECT_EQ(ini.ReadString("S", "k", ""), "v");
     std::filesystem::create_directory(folder);
     EXPECT_TRUE(ini.Save());
+    EXPECT_EQ(ini.SaveProblem(), "");
     EXPECT_EQ(ReadBytes(folder + "/x.ini"), "[S]\r\nk=v\r\n");
 }
 

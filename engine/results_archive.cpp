@@ -1,6 +1,7 @@
 #include "engine/results_archive.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +22,11 @@ ResultsArchive::ResultsArchive(std::string data_folder, uint32_t lock_wait_ms)
 }
 
 void ResultsArchive::LoadRecovery() {
+    // Records come only from the station's own file, never through a link.
+    struct stat st {};
+    if (::lstat(RecoveryPath().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return;
+    }
     config::TFile file(RecoveryPath(), config::FileAccess::Read, config::FileCreation::OpenExisting,
                        config::FileShare::Read);
     std::string line;

@@ -190,6 +190,27 @@ TEST(ResultsArchiveTest, UnarchivedVerdictsSurviveTheProgramInTheRecoveryFile) {
     }
 }
 
+// An archive name that is a symbolic link is refused with its path; the file
+// it points to outside the data folder stays untouched, and so does one
+// under the recovery file's name.
+TEST(ResultsArchiveTest, SymbolicLinksAreRefusedWithTheirPath) {
+    testing_support::TempDir outside;
+    testing_support::TempDir dir;
+    testing_support::WriteBytes(outside.File("victim"), "Ok.csv;a record from elsewhere\r\n");
+    std::filesystem::create_symlink(outside.File("victim"), dir.File("Ok.csv"));
+    std::filesystem::create_symlink(outside.File("victim"),
+                                    dir.File(ResultsArchive::kRecoveryName));
+    ResultsArchive archive(dir.Path() + "/");
+    EXPECT_EQ(archive.Pending(), 0u) << "no records taken through a link";
+    TEST_RESULT r;
+    const ArchiveResult refused = archive.Write(true, "OK", 1, 1, r, When());
+    EXPECT_EQ(refused.Message(), "Результат не записан в " + dir.File("Ok.csv") +
+                                     ": на месте файла символическая ссылка");
+    EXPECT_FALSE(refused.recoverable);
+    EXPECT_EQ(testing_support::ReadBytes(outside.File("victim")),
+              "Ok.csv;a record from elsewhere\r\n");
+}
+
 // Another program holding the archive past the wait: the record is kept and
 // the reason named; it is written once the file is free.
 TEST(ResultsArchiveTest, LockHeldPastTheWaitKeepsTheRecord) {

@@ -1,5 +1,6 @@
 #include "config/fast_ini_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/cp1251.h"
@@ -149,6 +150,10 @@ bool TFastIniFile::Save() {
                         (error != 0 ? FileErrorText(error) : std::string("ошибка записи"));
         return false;
     };
+    // A link under the file's name is refused as itself (no backup attempt).
+    if (IsSymbolicLink(path_)) {
+        return failed(ELOOP, "");
+    }
     if (!load_losses_.empty()) {
         // What could not be read would be gone after the rewrite: keep the
         // file as it was beside it, or do not rewrite it at all.

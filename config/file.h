@@ -94,4 +94,12 @@ class TFile {
     uint32_t transferred_ = 0;
 };
 
+// True when path itself (not what it may point to) is a symbolic link.
+bool IsSymbolicLink(const std::string& path);
+// True when path itself is a regular file (a link to one is not).
+bool IsOwnRegularFile(const std::string& path);
+// Removes the name (a link, not what it points to); true when it is gone
+// afterwards, also when it never was there.
+bool RemoveFile(const std::string& path);
+
 }  // namespace config

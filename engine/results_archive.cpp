@@ -1,8 +1,6 @@
 #include "engine/results_archive.h"
 
 #include <errno.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,8 +21,7 @@ ResultsArchive::ResultsArchive(std::string data_folder, uint32_t lock_wait_ms)
 
 void ResultsArchive::LoadRecovery() {
     // Records come only from the station's own file, never through a link.
-    struct stat st {};
-    if (::lstat(RecoveryPath().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!config::IsOwnRegularFile(RecoveryPath())) {
         return;
     }
     config::TFile file(RecoveryPath(), config::FileAccess::Read, config::FileCreation::OpenExisting,
@@ -43,7 +40,7 @@ void ResultsArchive::LoadRecovery() {
 bool ResultsArchive::SaveRecovery() {
     const std::string path = RecoveryPath();
     if (pending_.empty()) {
-        recovery_written_ = ::unlink(path.c_str()) == 0 || errno == ENOENT;
+        recovery_written_ = config::RemoveFile(path);
         return recovery_written_;
     }
     config::TReplaceFile file(path);

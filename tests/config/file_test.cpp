@@ -362,7 +362,9 @@ TEST(FileTest, WritersRefuseSymbolicLinks) {
          [](const std::string& link) {
              TFastIniFile ini(link);
              ini.WriteString("SETUP", "ComPort", "5");
-             return ini.Save();
+             return ini.Save() ||
+                    ini.SaveProblem() !=
+                        "Файл " + link + " не сохранён: на месте файла символическая ссылка";
          }},
         {"settings backup",
          [](const std::string& link) {

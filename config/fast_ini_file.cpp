@@ -77,6 +77,9 @@ void TFastIniFile::Load() {
         }
     } else {
         losses.push_back("файл не открывается");
+        // Said at once: the program goes on with default settings.
+        notices_.push_back("Файл " + path_ +
+                           " не прочитан: " + FileErrorText(static_cast<int>(file.LastError())));
     }
     modified_ = false;
     load_losses_.clear();

@@ -361,6 +361,12 @@ TEST(FileTest, WritersRefuseSymbolicLinks) {
         {"settings save",
          [](const std::string& link) {
              TFastIniFile ini(link);
+             const std::vector<std::string> notices = ini.TakeNotices();
+             if (notices.size() != 1 ||
+                 notices[0] !=
+                     "Файл " + link + " не прочитан: на месте файла символическая ссылка") {
+                 return true;
+             }
              ini.WriteString("SETUP", "ComPort", "5");
              return ini.Save() ||
                     ini.SaveProblem() !=

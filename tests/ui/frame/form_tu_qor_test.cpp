@@ -40,6 +40,7 @@ class FormTuQorTest : public QObject {
     void ServerRequestsLeaveTheWindowResponsive();
     void PanelWidthsSurviveRestarts();
     void ClosingWithAnUnarchivedVerdictAsksFirst();
+    void FailedSettingsSavesAreShownOnClosing();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
@@ -338,6 +339,34 @@ void FormTuQorTest::ClosingWithAnUnarchivedVerdictAsksFirst() {
         QVERIFY(!QFile::exists(QString::fromStdString(recovery)));
         next.close();  // nothing waits: no question
     }
+}
+
+// Kalvet.ini and Reports.ini that cannot be saved on closing: one message
+// names each file and the reason (nothing is dropped silently).
+void FormTuQorTest::FailedSettingsSavesAreShownOnClosing() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    testing_support::TempDir outside;
+    const std::string ini = station.Dir().File("Kalvet.ini");
+    const std::string reports = station.Dir().File("Reports.ini");
+    // A link under the settings' name, a folder under the label list's.
+    QVERIFY(QFile::remove(QString::fromStdString(ini)));
+    QVERIFY(QFile::link(QString::fromStdString(outside.File("elsewhere.ini")),
+                        QString::fromStdString(ini)));
+    QVERIFY(QFile::remove(QString::fromStdString(reports)));
+    QVERIFY(QDir().mkdir(QString::fromStdString(reports)));
+    QString shown;
+    ui::AnswerNextModal([&shown](QDialog& d) {
+        shown = qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
+        d.accept();
+    });
+    w.close();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(shown, "Файл " + QString::fromStdString(reports) +
+                        " не сохранён: на месте файла папка\nФайл " + QString::fromStdString(ini) +
+                        " не сохранён: на месте файла символическая ссылка");
+    QVERIFY(!QFile::exists(QString::fromStdString(outside.File("elsewhere.ini"))));
 }
 
 QTEST_MAIN(FormTuQorTest)

@@ -310,6 +310,10 @@ void FormTuQorTest::ClosingWithAnUnarchivedVerdictAsksFirst() {
     QString question;
     ui::AnswerNextModal([&question](QDialog& d) {
         question = d.findChild<QLabel*>("Panel1")->text();
+        // KALVET_SCREENSHOTS=<folder> keeps a picture of the question for the docs.
+        if (qEnvironmentVariableIsSet("KALVET_SCREENSHOTS")) {
+            d.grab().save(qEnvironmentVariable("KALVET_SCREENSHOTS") + "/close-unarchived.png");
+        }
         qobject_cast<ui::TFormOkDialog*>(&d)->No()->click();
     });
     w.close();

@@ -90,9 +90,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Тестирование БУС");
     QGuiApplication::setDesktopFileName("kalvet");
     QApplication::setWindowIcon(ui::AppIcon());
-    // A data folder named on purpose is used or the program stops: another
-    // folder would mean other settings and another archive without notice.
-    const std::string problem = config::DataFolderEnvProblem();
+    // A data folder named on purpose, or the station's shared one, is used
+    // or the program stops: another folder would mean other settings and
+    // another archive without notice.
+    const std::string problem = config::DataFolderProblem("Kalvet");
     if (!problem.empty()) {
         StartupError(dialogs, QString::fromStdString(problem));
         return 1;

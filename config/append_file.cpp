@@ -10,6 +10,9 @@ TAppendFile::TAppendFile(const std::string& path, uint32_t lock_wait_ms) {
 }
 
 bool TAppendFile::WriteRecord(std::string_view line) {
+    if (!IsOpen()) {
+        return false;  // LastError keeps why the open failed
+    }
     uint64_t before = 0;
     if (!Size(before)) {
         return false;

@@ -13,9 +13,20 @@ struct DataFolderPlaces {
     std::string exe_dir;        // the executable's folder
 };
 
-// The first of: the env folder, system base + name, XDG data home + name
-// (~/.local/share + name), that exists or can be created and is writable;
-// else the executable's folder. Always ends with "/".
+// The data folder and, when the program must not start with it, why.
+struct DataFolderChoice {
+    std::string folder;   // ends with "/"
+    std::string problem;  // the operator's message; empty when the folder is usable
+};
+
+// The env folder when set (usable, or a problem: never another folder with
+// other settings); else system base + name when it exists or can be made
+// (usable, or a problem: an operator not yet in the station's group must not
+// get a private folder with default settings and an archive of its own);
+// else XDG data home + name (~/.local/share + name) when usable; else the
+// executable's folder.
+DataFolderChoice PickDataFolder(const std::string& folder_name, const DataFolderPlaces& places);
+// PickDataFolder's folder.
 std::string ChooseDataFolder(const std::string& folder_name, const DataFolderPlaces& places);
 
 // ChooseDataFolder with the places of this process. An empty folder name
@@ -29,6 +40,8 @@ std::string FolderProblem(const std::string& folder);
 // (the program then stops rather than use another folder with other
 // settings); empty otherwise.
 std::string DataFolderEnvProblem();
+// PickDataFolder's problem with the places of this process.
+std::string DataFolderProblem(const std::string& folder_name);
 
 // The running executable's full path, or empty.
 std::string ExecutablePath();

@@ -70,25 +70,45 @@ bool MakeFolders(const std::string& path) {
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
         return false;
     }
-    return IsFolder(path);
+    if (!IsFolder(path)) {
+        errno = ENOTDIR;  // something else under the folder's name
+        return false;
+    }
+    return true;
 }
 
-std::string ChooseDataFolder(const std::string& folder_name, const DataFolderPlaces& places) {
+DataFolderChoice PickDataFolder(const std::string& folder_name, const DataFolderPlaces& places) {
+    const auto unusable = [](const std::string& shown, const std::string& folder) {
+        const std::string problem = FolderProblem(folder);
+        return problem.empty() ? std::string()
+                               : "Папка данных " + shown + " недоступна: " + problem +
+                                     ".\nПрограмма будет закрыта.";
+    };
+    if (!places.env_dir.empty()) {
+        return {WithSlash(places.env_dir),
+                unusable("KALVET_DATA_DIR=" + places.env_dir, places.env_dir)};
+    }
+    // The station's shared folder, once it exists, is the only one: a
+    // folder that cannot be made (no right to create it) lets the search go
+    // on; one that exists but cannot be written stops the program.
+    const std::string system = Join(places.system_base, folder_name);
+    struct stat st {};
+    if (!system.empty() && (::lstat(system.c_str(), &st) == 0 || Usable(system))) {
+        return {WithSlash(system), unusable(system, system)};
+    }
     std::string xdg = places.xdg_data_home;
     if (xdg.empty() && !places.home.empty()) {
         xdg = WithSlash(places.home) + ".local/share";
     }
-    const std::string candidates[] = {
-        places.env_dir,
-        Join(places.system_base, folder_name),
-        Join(xdg, folder_name),
-    };
-    for (const std::string& c : candidates) {
-        if (Usable(c)) {
-            return WithSlash(c);
-        }
+    const std::string user = Join(xdg, folder_name);
+    if (Usable(user)) {
+        return {WithSlash(user), ""};
     }
-    return WithSlash(places.exe_dir.empty() ? std::string(".") : places.exe_dir);
+    return {WithSlash(places.exe_dir.empty() ? std::string(".") : places.exe_dir), ""};
+}
+
+std::string ChooseDataFolder(const std::string& folder_name, const DataFolderPlaces& places) {
+    return PickDataFolder(folder_name, places).folder;
 }
 
 std::string ExecutablePath() {
@@ -121,28 +141,38 @@ std::string FolderProblem(const std::string& folder) {
     return ::strerror_r(error, buf, sizeof buf);
 }
 
-std::string DataFolderEnvProblem() {
-    const std::string dir = Env("KALVET_DATA_DIR");
-    if (dir.empty()) {
-        return "";
-    }
-    const std::string problem = FolderProblem(dir);
-    return problem.empty() ? ""
-                           : "Папка данных KALVET_DATA_DIR=" + dir + " недоступна: " + problem +
-                                 ".\nПрограмма будет закрыта.";
-}
+namespace {
 
-std::string GetDataFolder(const std::string& folder_name) {
+DataFolderPlaces ProcessPlaces() {
     const std::string exe = ExecutablePath();
     const size_t slash = exe.rfind('/');
-    const std::string name = folder_name.empty() ? ExecutableBaseName() : folder_name;
     DataFolderPlaces places;
     places.env_dir = Env("KALVET_DATA_DIR");
     places.system_base = "/var/lib";
     places.xdg_data_home = Env("XDG_DATA_HOME");
     places.home = Env("HOME");
     places.exe_dir = slash == std::string::npos ? std::string() : exe.substr(0, slash);
-    return ChooseDataFolder(name, places);
+    return places;
+}
+
+std::string FolderNameOr(const std::string& folder_name) {
+    return folder_name.empty() ? ExecutableBaseName() : folder_name;
+}
+
+}  // namespace
+
+std::string DataFolderEnvProblem() {
+    DataFolderPlaces places;
+    places.env_dir = Env("KALVET_DATA_DIR");
+    return places.env_dir.empty() ? "" : PickDataFolder("", places).problem;
+}
+
+std::string DataFolderProblem(const std::string& folder_name) {
+    return PickDataFolder(FolderNameOr(folder_name), ProcessPlaces()).problem;
+}
+
+std::string GetDataFolder(const std::string& folder_name) {
+    return ChooseDataFolder(FolderNameOr(folder_name), ProcessPlaces());
 }
 
 }  // namespace config

@@ -1,9 +1,11 @@
 #include "config/fast_ini_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "base/cp1251.h"
 #include "config/file.h"
+#include "config/file_error_text.h"
 #include "config/line_cut.h"
 #include "config/replace_file.h"
 
@@ -75,6 +77,9 @@ void TFastIniFile::Load() {
         }
     } else {
         losses.push_back("файл не открывается");
+        // Said at once: the program goes on with default settings.
+        notices_.push_back("Файл " + path_ +
+                           " не прочитан: " + FileErrorText(static_cast<int>(file.LastError())));
     }
     modified_ = false;
     load_losses_.clear();
@@ -107,9 +112,7 @@ TFastIniFile::ParseReport TFastIniFile::Parse(std::string_view bytes) {
         if (line.front() == '[') {
             const size_t close = line.find(']', 1);
             if (close != std::string_view::npos && close > 1) {
-                sections_.push_back(std::make_unique<TIniSection>(
-                    base::Cp1251ToUtf8(line.substr(1, close - 1)), &modified_));
-                current = sections_.back().get();
+                current = Append(base::Cp1251ToUtf8(line.substr(1, close - 1)));
             } else {
                 ++report.dropped;
             }
@@ -145,6 +148,15 @@ std::string TFastIniFile::Serialize() const {
 }
 
 bool TFastIniFile::Save() {
+    const auto failed = [this](int error, const std::string& what) {
+        save_problem_ = "Файл " + path_ + " не сохранён: " + what +
+                        (error != 0 ? FileErrorText(error) : std::string("ошибка записи"));
+        return false;
+    };
+    // A link under the file's name is refused as itself (no backup attempt).
+    if (IsSymbolicLink(path_)) {
+        return failed(ELOOP, "");
+    }
     if (!load_losses_.empty()) {
         // What could not be read would be gone after the rewrite: keep the
         // file as it was beside it, or do not rewrite it at all.
@@ -154,7 +166,7 @@ bool TFastIniFile::Save() {
             notices_.push_back("Файл " + path_ + " прочитан не полностью (" + load_losses_ +
                                "), копия " + backup + " не создана (" + std::strerror(error) +
                                "): файл не перезаписан");
-            return false;
+            return failed(error, "копия " + backup + " не создана, ");
         }
         notices_.push_back("Файл " + path_ + " прочитан не полностью (" + load_losses_ +
                            "): прежний файл сохранён как " + backup);
@@ -162,16 +174,12 @@ bool TFastIniFile::Save() {
     }
     const std::string bytes = Serialize();
     TReplaceFile file(path_);
-    if (!file.IsOpen()) {
-        return false;
-    }
-    if (!bytes.empty() && !file.Write(bytes.data(), bytes.size())) {
-        return false;
-    }
-    if (!file.Commit()) {
-        return false;
+    if (!file.IsOpen() || (!bytes.empty() && !file.Write(bytes.data(), bytes.size())) ||
+        !file.Commit()) {
+        return failed(static_cast<int>(file.LastError()), "");
     }
     modified_ = false;
+    save_problem_.clear();
     return true;
 }
 
@@ -180,18 +188,19 @@ TIniSection* TFastIniFile::SectionAt(size_t index) const {
 }
 
 TIniSection* TFastIniFile::FindSection(std::string_view name) const {
-    name = SectionName(name);
-    for (const auto& s : sections_) {
-        if (NamesEqual(s->Name(), name)) {
-            return s.get();
-        }
-    }
-    return nullptr;
+    const auto it = first_.find(FoldedName(SectionName(name)));
+    return it != first_.end() ? it->second : nullptr;
+}
+
+TIniSection* TFastIniFile::Append(std::string name) {
+    sections_.push_back(std::make_unique<TIniSection>(std::move(name), &modified_));
+    TIniSection* added = sections_.back().get();
+    first_.try_emplace(FoldedName(added->Name()), added);  // a duplicate keeps the first
+    return added;
 }
 
 TIniSection* TFastIniFile::AddSection(std::string_view name) {
-    sections_.push_back(std::make_unique<TIniSection>(std::string(SectionName(name)), &modified_));
-    return sections_.back().get();
+    return Append(std::string(SectionName(name)));
 }
 
 TIniSection* TFastIniFile::FindOrAddSection(std::string_view name) {
@@ -200,14 +209,25 @@ TIniSection* TFastIniFile::FindOrAddSection(std::string_view name) {
 }
 
 void TFastIniFile::EraseSection(std::string_view name) {
-    name = SectionName(name);
-    for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-        if (NamesEqual((*it)->Name(), name)) {
-            sections_.erase(it);
-            modified_ = true;
-            return;
+    const std::string folded = FoldedName(SectionName(name));
+    const auto found = first_.find(folded);
+    if (found == first_.end()) {
+        return;
+    }
+    first_.erase(found);
+    bool erased = false;
+    for (auto it = sections_.begin(); it != sections_.end();) {
+        if (!NamesEqual((*it)->Name(), folded)) {
+            ++it;
+        } else if (!erased) {
+            it = sections_.erase(it);
+            erased = true;
+        } else {
+            first_.emplace(folded, it->get());  // the next one of that name is now the first
+            break;
         }
     }
+    modified_ = true;
 }
 
 std::string TFastIniFile::ReadString(std::string_view section, std::string_view key,

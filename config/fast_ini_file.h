@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace config {
 
 // The program's INI store. Reads the whole file once, keeps sections and
 // pairs in file order (duplicates too), answers from memory and rewrites the
-// file whole on Save. Names compare ASCII case-insensitively; an empty
+// file whole on Save. Sections are found through an index of their folded
+// names, so a file of tens of thousands of sections loads and reads in
+// linear time. Names compare ASCII case-insensitively; an empty
 // section name means "NONAMED". The file is Windows-1251 with CR LF; memory
 // holds UTF-8.
 class TFastIniFile {
@@ -37,6 +40,9 @@ class TFastIniFile {
     // stay as they were. After a Load that could not read everything, the
     // old file is first kept as <file>.bak (no rewrite when that fails).
     bool Save();
+    // Why the last Save failed, for the operator ("Файл <path> не сохранён:
+    // <reason>"); empty after a Save that succeeded.
+    const std::string& SaveProblem() const { return save_problem_; }
 
     struct ParseReport {
         int dropped = 0;  // non-blank lines that are neither a header nor a pair
@@ -82,12 +88,15 @@ class TFastIniFile {
 
   private:
     TIniSection* FindOrAddSection(std::string_view name);
+    TIniSection* Append(std::string name);
 
     std::string path_;
     bool modified_ = false;
     std::string load_losses_;
+    std::string save_problem_;
     std::vector<std::string> notices_;
     std::vector<std::unique_ptr<TIniSection>> sections_;
+    std::unordered_map<std::string, TIniSection*> first_;  // folded name -> first section
 };
 
 }  // namespace config

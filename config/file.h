@@ -28,8 +28,9 @@ enum class SeekOrigin { Begin, Current, End };
 
 // A thin owner of an operating-system file handle. Every operation returns
 // true when it did not fail and leaves the outcome in Failed / LastError /
-// Transferred. Text operations take UTF-8 and write Windows-1251 bytes; lines
-// end with CR LF.
+// Transferred. An Open that may write or create a file never follows a
+// symbolic link in the last part of the path: a link there fails with ELOOP. Text operations take
+// UTF-8 and write Windows-1251 bytes; lines end with CR LF.
 class TFile {
   public:
     TFile() = default;
@@ -92,5 +93,13 @@ class TFile {
     uint32_t last_error_ = 0;
     uint32_t transferred_ = 0;
 };
+
+// True when path itself (not what it may point to) is a symbolic link.
+bool IsSymbolicLink(const std::string& path);
+// True when path itself is a regular file (a link to one is not).
+bool IsOwnRegularFile(const std::string& path);
+// Removes the name (a link, not what it points to); true when it is gone
+// afterwards, also when it never was there.
+bool RemoveFile(const std::string& path);
 
 }  // namespace config

@@ -75,7 +75,14 @@ bool TFile::Open(const std::string& path, FileAccess access, FileCreation creati
     if (IsOpen()) {
         return false;
     }
+    // A symbolic link under the name of a file the program writes or creates
+    // is refused (ELOOP), never followed: whoever can write the data folder
+    // could otherwise make the program write over any file it may write
+    // elsewhere. Reading an existing file may follow one (an imported file).
     int flags = O_CLOEXEC;
+    if (access != FileAccess::Read || creation != FileCreation::OpenExisting) {
+        flags |= O_NOFOLLOW;
+    }
     switch (access) {
         case FileAccess::Read:
             flags |= O_RDONLY;
@@ -281,6 +288,20 @@ bool TFile::WriteHexDump(std::string_view prefix, const uint8_t* bytes, size_t c
         text += (bytes[i] < 0x20 || bytes[i] >= 0x80) ? '.' : static_cast<char>(bytes[i]);
     }
     return WriteLine(text);
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool IsOwnRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace config

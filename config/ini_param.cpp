@@ -21,6 +21,14 @@ bool NamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = Fold(c);
+    }
+    return folded;
+}
+
 TIniParam::TIniParam(std::string key, std::string value)
     : key_(std::move(key)), value_(std::move(value)) {}
 

@@ -12,7 +12,6 @@ class TIniParam {
 
     const std::string& Key() const { return key_; }
     const std::string& Value() const { return value_; }
-    void SetKey(std::string key) { key_ = std::move(key); }
     void SetValue(std::string value) { value_ = std::move(value); }
 
     // Case-insensitive for ASCII letters; other bytes compare exactly.
@@ -25,5 +24,8 @@ class TIniParam {
 
 // ASCII case-insensitive equality, as the INI store compares names.
 bool NamesEqual(std::string_view a, std::string_view b);
+// The name with ASCII letters folded to upper case: equal for exactly the
+// names NamesEqual calls equal (the key of the stores' name indexes).
+std::string FoldedName(std::string_view name);
 
 }  // namespace config

@@ -10,17 +10,20 @@ TIniSection::TIniSection(std::string name, bool* modified)
     : name_(std::move(name)), modified_(modified) {}
 
 TIniParam* TIniSection::FindParam(std::string_view key) const {
-    for (const auto& p : params_) {
-        if (p->KeyIs(key)) {
-            return p.get();
-        }
+    if (key.empty()) {
+        return nullptr;  // an empty key never matches
     }
-    return nullptr;
+    const auto it = first_.find(FoldedName(key));
+    return it != first_.end() ? it->second : nullptr;
 }
 
 TIniParam* TIniSection::AddParam(std::string key, std::string value) {
     params_.push_back(std::make_unique<TIniParam>(std::move(key), std::move(value)));
-    return params_.back().get();
+    TIniParam* added = params_.back().get();
+    if (!added->Key().empty()) {
+        first_.try_emplace(FoldedName(added->Key()), added);  // a duplicate keeps the first
+    }
+    return added;
 }
 
 TIniParam* TIniSection::ParamAt(size_t index) const {

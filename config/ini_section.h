@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "config/ini_param.h"
@@ -12,7 +13,8 @@
 namespace config {
 
 // One [section] of an INI file: its pairs in file order, duplicates kept;
-// every lookup returns the first match.
+// every lookup returns the first match, through an index of the folded keys
+// (a section of thousands of keys reads in linear time).
 class TIniSection {
   public:
     // modified: the owning store's modified flag, set by every write here
@@ -38,6 +40,7 @@ class TIniSection {
     std::string name_;
     bool* modified_;
     std::vector<std::unique_ptr<TIniParam>> params_;
+    std::unordered_map<std::string, TIniParam*> first_;  // folded key -> first pair
 };
 
 }  // namespace config

@@ -44,6 +44,13 @@ void TReplaceFile::SetBeforeRenameHook(Hook hook) {
 }
 
 TReplaceFile::TReplaceFile(std::string target) : target_(std::move(target)) {
+    // A symbolic link under the target's name is refused, not replaced or
+    // followed: what it points to is none of this program's business.
+    struct stat link {};
+    if (::lstat(target_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        Record(false, ELOOP);
+        return;
+    }
     std::string pattern = target_ + ".tmpXXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -58,7 +65,7 @@ TReplaceFile::TReplaceFile(std::string target) : target_(std::move(target)) {
     // settings hold passwords (mkostemp makes 0600).
     struct stat old {};
     const mode_t mode =
-        ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07770) : (0660 & ~ProcessUmask());
+        ::lstat(target_.c_str(), &old) == 0 ? (old.st_mode & 07770) : (0660 & ~ProcessUmask());
     ::fchmod(fd, mode);
     Adopt(fd);
 }
@@ -66,16 +73,27 @@ TReplaceFile::TReplaceFile(std::string target) : target_(std::move(target)) {
 bool TReplaceFile::KeepCopy(const std::string& path, const std::string& copy, int& error) {
     error = 0;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    if (::lstat(path.c_str(), &st) != 0) {
         error = errno;
         return errno == ENOENT;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        error = ELOOP;  // the file it points to is not a station file
+        return false;
+    }
+    // Always a copy of its own, made as a new station file (owner and group,
+    // less the umask): a second name for the same file would keep the
+    // original's permissions (a settings file readable by all, with its
+    // passwords) and change with it. The old copy goes first, so the new one
+    // does not take its permissions over either.
+    struct stat link {};
+    if (::lstat(copy.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        error = ELOOP;
+        return false;
     }
     if (::unlink(copy.c_str()) != 0 && errno != ENOENT) {
         error = errno;
         return false;
-    }
-    if (::link(path.c_str(), copy.c_str()) == 0) {
-        return true;
     }
     TFile from(path, FileAccess::Read, FileCreation::OpenExisting, FileShare::ReadWrite);
     TReplaceFile to(copy);

@@ -23,7 +23,8 @@ bool StationLock::Acquire(const std::string& folder) {
     const std::string path = folder + kFileName;
     // Read access is enough for flock: an operator of the station's group
     // may lack write permission on a file another operator created.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0660);
+    // Never through a symbolic link: it would create or lock a file elsewhere.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0660);
     if (fd < 0) {
         problem_ = path + ": " + ::strerror(errno);
         return false;

@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include <unordered_map>
+
 #include "config/fast_ini_file.h"
 
 namespace labels {
@@ -70,23 +72,34 @@ void LABEL_REPORT_LIST::LoadFromFile(const std::string& path) {
     }
     config::TFastIniFile ini(path);
     Clear();
+    // As Set, with the entries indexed by name (a long list loads in linear time).
+    std::unordered_map<std::string, LABEL_REPORT*> loaded;
     for (int n = 0; ini.SectionExists(Section(n)); ++n) {
         const std::string fn = ini.ReadString(Section(n), "FN", "");
         const std::string prn = ini.ReadString(Section(n), "PRN", "");
         if (FileExists(fn)) {
-            Set(fn, prn);
+            LABEL_REPORT*& entry = loaded[fn];
+            if (entry == nullptr) {
+                items_.push_back(std::make_unique<LABEL_REPORT>(LABEL_REPORT{fn, {}}));
+                entry = items_.back().get();
+            }
+            entry->Printer = prn;
         }
     }
     // Read only: the store is never modified, so nothing is written back.
 }
 
-bool LABEL_REPORT_LIST::SaveToFile(const std::string& path) const {
+bool LABEL_REPORT_LIST::SaveToFile(const std::string& path, std::string* problem) const {
     config::TFastIniFile ini(path, true);
     for (int i = 0; i < Count(); ++i) {
         ini.WriteString(Section(i), "FN", items_[static_cast<size_t>(i)]->FileName);
         ini.WriteString(Section(i), "PRN", items_[static_cast<size_t>(i)]->Printer);
     }
-    return ini.Save();
+    const bool saved = ini.Save();
+    if (problem != nullptr) {
+        *problem = ini.SaveProblem();
+    }
+    return saved;
 }
 
 std::string NewTemplateName(const std::string& data_folder) {

@@ -34,7 +34,8 @@ class LABEL_REPORT_LIST {
     // file is created empty.
     void LoadFromFile(const std::string& path);
     // Rewrites the file with exactly the current entries (atomically).
-    bool SaveToFile(const std::string& path) const;
+    // problem (when given) receives why a failed save failed, for the operator.
+    bool SaveToFile(const std::string& path, std::string* problem = nullptr) const;
 
   private:
     std::vector<std::unique_ptr<LABEL_REPORT>> items_;

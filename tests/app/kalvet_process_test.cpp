@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <thread>
@@ -122,6 +123,48 @@ TEST(KalvetProcess, UnusableDataFolderStopsWithItsReason) {
     EXPECT_NE(kalvet.Stderr().find("KALVET_DATA_DIR=" + dir.File("a-file") + " недоступна"),
               std::string::npos)
         << kalvet.Stderr();
+}
+
+// A verdict the archive refused waits in the recovery file; SIGTERM closes
+// without a question (nobody to answer it) and the file stays; the next start
+// writes the record to the archive, byte for byte, and removes the file.
+TEST(KalvetProcess, VerdictLeftByASignalIsArchivedAtTheNextStart) {
+    const uint16_t http = testing_support::FreePort();
+    BenchProcess bench({"--operator", "--http-port", std::to_string(http)});
+    ASSERT_FALSE(bench.Path().empty());
+    testing_support::TempDir dir;
+    testing_support::WriteBytes(dir.File("Kalvet.ini"),
+                                "[SETUP]\r\nComDevice=" + bench.Path() +
+                                    "\r\nServer=\r\nSerNumHost=127.0.0.1:" + std::to_string(http) +
+                                    "\r\nFIO=Test\r\n");
+    // Folders under the archives' names: no record can be written.
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("Error.csv")));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("Ok.csv")));
+    const std::string recovery = dir.File("Kalvet.unarchived");
+    KalvetProcess kalvet(KALVET_PATH, dir.Path());
+    ASSERT_TRUE(Up(kalvet)) << kalvet.Stderr();
+    ASSERT_EQ(bench.Command("fault u220-low"), "ok fault u220-low");  // a quick failed run
+    for (int attempt = 0; attempt < 20 && !Exists(recovery); ++attempt) {
+        ASSERT_EQ(bench.Command("press"), "ok press");
+        Until([&] { return Exists(recovery); }, 3000);
+    }
+    const std::string kept = ReadBytes(recovery);
+    ASSERT_EQ(kept.rfind("Error.csv;", 0), 0u) << kept;
+    kalvet.Signal(SIGTERM);
+    EXPECT_TRUE(EndedCleanly(kalvet)) << kalvet.Stderr();
+    EXPECT_EQ(ReadBytes(recovery), kept);
+
+    std::filesystem::remove(dir.File("Error.csv"));
+    std::filesystem::remove(dir.File("Ok.csv"));
+    KalvetProcess next(KALVET_PATH, dir.Path());
+    ASSERT_TRUE(Up(next)) << next.Stderr();
+    EXPECT_FALSE(Exists(recovery));
+    const std::string archive = ReadBytes(dir.File("Error.csv"));
+    EXPECT_EQ(Lines(archive), 2) << archive;
+    EXPECT_EQ(archive.substr(archive.find("\r\n") + 2),
+              kept.substr(std::string("Error.csv;").size()));
+    next.Signal(SIGTERM);
+    EXPECT_TRUE(EndedCleanly(next)) << next.Stderr();
 }
 
 struct StopCase {

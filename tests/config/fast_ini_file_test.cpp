@@ -144,6 +144,8 @@ TEST(FastIniFileTest, NoRewriteWhenTheBackupCannotBeKept) {
     const std::vector<std::string> notices = ini.TakeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("файл не перезаписан"), std::string::npos) << notices[0];
+    EXPECT_EQ(ini.SaveProblem(), "Файл " + path + " не сохранён: копия " + path +
+                                     ".bak не создана, на месте файла папка");
     EXPECT_TRUE(ini.Modified());
 }
 
@@ -248,6 +250,56 @@ TEST(FastIniFileTest, ModifiedFlagAndEraseSection) {
         EXPECT_EQ(ini.ReadString("B", "k", ""), "2");
     }
     EXPECT_EQ(ReadBytes(path), "; comment\r\n" + content);
+}
+
+// The section and key indexes answer as the file order does: the first of
+// duplicates, ASCII case folded, other bytes exact; an erase hands the name
+// to the next section of that name.
+TEST(FastIniFileTest, IndexedLookupsFollowTheFileOrder) {
+    TempDir dir;
+    TFastIniFile ini(dir.File("i.ini"), true);
+    ini.Parse(
+        "[Rep]\r\nFN=a\r\nfn=b\r\n[REP]\r\nFN=c\r\n[\xD0\xE5\xEF]\r\nk=ru\r\n"
+        "[\xF0\xE5\xEF]\r\nk=lower ru\r\n[x]\r\n=e\r\nK=1\r\n");
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"rep", "FN", "a"}, {"REP", "fn", "a"},       {"rEp", "Fn", "a"},
+        {"Реп", "k", "ru"}, {"реп", "k", "lower ru"}, {"РЕП", "k", "-"},
+        {"x", "", "-"},     {"x", "k", "1"},          {"none", "k", "-"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "-"), c.value) << c.section << "/" << c.key;
+    }
+    ini.EraseSection("rep");
+    EXPECT_EQ(ini.ReadString("Rep", "FN", "-"), "c");
+    ini.EraseSection("rep");
+    EXPECT_EQ(ini.ReadString("Rep", "FN", "-"), "-");
+    ini.WriteString("REP", "FN", "new");  // appended after the others
+    ini.WriteString("x", "k", "2");       // the first K, spelling kept
+    EXPECT_EQ(ini.Serialize(),
+              "[\xD0\xE5\xEF]\r\nk=ru\r\n[\xF0\xE5\xEF]\r\nk=lower ru\r\n[x]\r\nK=2\r\n"
+              "[REP]\r\nFN=new\r\n");
+
+    // Many sections and keys: every one found, file order and bytes kept.
+    std::string big;
+    for (int n = 0; n < 20000; ++n) {
+        big += "[REP" + std::to_string(n) + "]\r\nFN=f" + std::to_string(n) + "\r\n";
+    }
+    big += "[Many]\r\n";
+    for (int n = 0; n < 20000; ++n) {
+        big += "k" + std::to_string(n) + "=" + std::to_string(n) + "\r\n";
+    }
+    TFastIniFile many(dir.File("many.ini"), true);
+    many.Parse(big);
+    for (int n = 0; n < 20000; n += 997) {
+        EXPECT_EQ(many.ReadString("rep" + std::to_string(n), "fn", ""), "f" + std::to_string(n));
+        EXPECT_EQ(many.ReadInteger("MANY", "K" + std::to_string(n), -1), n);
+    }
+    EXPECT_EQ(many.Serialize(), big);
 }
 
 TEST(FastIniFileTest, NoLoadStoreReplacesTheFileWhole) {
@@ -401,10 +453,12 @@ TEST(FastIniFileTest, FailedSaveKeepsMemoryAndModifiedFlag) {
     ini.WriteString("S", "k", "v");
     std::filesystem::remove_all(folder);
     EXPECT_FALSE(ini.Save());
+    EXPECT_EQ(ini.SaveProblem(), "Файл " + folder + "/x.ini не сохранён: папка не найдена");
     EXPECT_TRUE(ini.Modified());
     EXPECT_EQ(ini.ReadString("S", "k", ""), "v");
     std::filesystem::create_directory(folder);
     EXPECT_TRUE(ini.Save());
+    EXPECT_EQ(ini.SaveProblem(), "");
     EXPECT_EQ(ReadBytes(folder + "/x.ini"), "[S]\r\nk=v\r\n");
 }
 

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "config/file.h"
 #include "config/replace_file.h"
 #include "config/serial_log.h"
+#include "config/station_lock.h"
 #include "small_tmpfs.h"
 #include "temp_dir.h"
 
@@ -290,6 +293,136 @@ TEST(FileTest, StationFilesAreForOwnerAndGroupOnly) {
     EXPECT_EQ(mode(dir.File("Ok.csv")), 0640u);
     EXPECT_EQ(mode(dir.File("bus.log")), 0640u);
     EXPECT_EQ(mode(dir.File("old.ini")), 0660u) << "group write kept, others dropped";
+}
+
+// The backup of a settings file that could not be read whole is a copy of
+// its own with the station files' permissions: not a second name of a file
+// readable by all (with the MQTT password), and not changed with it.
+TEST(FileTest, SettingsBackupIsAPrivateCopy) {
+    TempDir dir;
+    const std::string path = dir.File("Kalvet.ini");
+    const std::string original = "; old\r\n[SETUP]\r\nPasswordMQTT=secret\r\n";
+    WriteBytes(path, original);
+    ::chmod(path.c_str(), 0644);
+    WriteBytes(path + ".bak", "older");
+    ::chmod((path + ".bak").c_str(), 0666);
+    const mode_t old_umask = ::umask(027);
+    {
+        TFastIniFile ini(path);
+        ini.WriteString("SETUP", "ComPort", "2");
+        ASSERT_TRUE(ini.Save());
+    }
+    ::umask(old_umask);
+    struct stat ini_st {};
+    struct stat bak_st {};
+    ASSERT_EQ(::stat(path.c_str(), &ini_st), 0);
+    ASSERT_EQ(::stat((path + ".bak").c_str(), &bak_st), 0);
+    EXPECT_EQ(ReadBytes(path + ".bak"), original);
+    EXPECT_EQ(bak_st.st_mode & 07777, 0640u);
+    EXPECT_EQ(bak_st.st_nlink, 1u);
+    EXPECT_NE(bak_st.st_ino, ini_st.st_ino);
+    // The copy stays as it was when the file is changed in place.
+    int error = 0;
+    ASSERT_TRUE(TReplaceFile::KeepCopy(path, path + ".bak", error));
+    const std::string kept = ReadBytes(path + ".bak");
+    WriteBytes(path, "changed in place");
+    EXPECT_EQ(ReadBytes(path + ".bak"), kept);
+}
+
+// Every writer of the data folder refuses a symbolic link under its file's
+// name, with ELOOP or the link's path, and the file it points to outside the
+// folder stays untouched.
+TEST(FileTest, WritersRefuseSymbolicLinks) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& link)> write;  // true: written
+    };
+    const Case cases[] = {
+        {"plain file opened for writing",
+         [](const std::string& link) {
+             TFile f(link, FileAccess::Write, FileCreation::OpenAlways, FileShare::None);
+             return f.IsOpen() || f.LastError() != ELOOP;
+         }},
+        {"plain file created anew",
+         [](const std::string& link) {
+             TFile f(link, FileAccess::ReadWrite, FileCreation::CreateAlways, FileShare::None);
+             return f.IsOpen() || f.LastError() != ELOOP;
+         }},
+        {"archive record",
+         [](const std::string& link) {
+             TAppendFile f(link);
+             return f.WriteRecord("record") || f.LastError() != ELOOP;
+         }},
+        {"whole-file replace",
+         [](const std::string& link) {
+             TReplaceFile f(link);
+             return f.IsOpen() || f.LastError() != ELOOP || f.Write("new", 3) || f.Commit();
+         }},
+        {"settings save",
+         [](const std::string& link) {
+             TFastIniFile ini(link);
+             const std::vector<std::string> notices = ini.TakeNotices();
+             if (notices.size() != 1 ||
+                 notices[0] !=
+                     "Файл " + link + " не прочитан: на месте файла символическая ссылка") {
+                 return true;
+             }
+             ini.WriteString("SETUP", "ComPort", "5");
+             return ini.Save() ||
+                    ini.SaveProblem() !=
+                        "Файл " + link + " не сохранён: на месте файла символическая ссылка";
+         }},
+        {"settings backup",
+         [](const std::string& link) {
+             const std::string ini = link + "-source.ini";
+             WriteBytes(ini, "[S]\r\n");
+             std::filesystem::rename(link, ini + ".bak");
+             int error = 0;
+             const bool kept = TReplaceFile::KeepCopy(ini, ini + ".bak", error);
+             std::filesystem::rename(ini + ".bak", link);
+             return kept || error != ELOOP;
+         }},
+        {"station lock",
+         [](const std::string& link) {
+             const std::string folder = link + "-folder/";
+             std::filesystem::create_directories(folder);
+             std::filesystem::rename(link, folder + StationLock::kFileName);
+             StationLock lock;
+             const bool held = lock.Acquire(folder);
+             const std::string problem = lock.Problem();
+             std::filesystem::rename(folder + StationLock::kFileName, link);
+             return held || problem.find(folder + StationLock::kFileName + ": ") != 0;
+         }},
+        {"protocol log",
+         [](const std::string& link) {
+             SERIAL_LOG log(link);
+             log.Open(true);
+             log.WriteText("line");
+             return log.Enabled();
+         }},
+    };
+    TempDir outside;
+    TempDir data;
+    const std::string victim = outside.File("victim.txt");
+    const std::string missing = outside.File("missing.txt");
+    for (const Case& c : cases) {
+        WriteBytes(victim, "untouched");
+        const std::string link = data.File("link");
+        const std::string dangling = data.File("dangling");
+        std::filesystem::create_symlink(victim, link);
+        std::filesystem::create_symlink(missing, dangling);
+        EXPECT_FALSE(c.write(link)) << c.name;
+        EXPECT_FALSE(c.write(dangling)) << c.name << " (dangling link)";
+        EXPECT_EQ(ReadBytes(victim), "untouched") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(missing)) << c.name;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+        std::filesystem::remove(link);
+        std::filesystem::remove(dangling);
+    }
+    // Reading an existing file may go through a link (an imported file).
+    std::filesystem::create_symlink(victim, data.File("import"));
+    TFile in(data.File("import"), FileAccess::Read, FileCreation::OpenExisting, FileShare::Read);
+    EXPECT_TRUE(in.IsOpen());
 }
 
 TEST(FileTest, ReplaceFileKeepsTheOldFileUntilCommit) {

@@ -3,6 +3,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "config/small_tmpfs.h"
 #include "config/temp_dir.h"
 #include "engine/results_archive.h"
@@ -111,6 +113,7 @@ TEST(ResultsArchiveTest, FullDiskKeepsTheRecordUntilTheNextWrite) {
     EXPECT_EQ(full.Message(),
               "Результат не записан в " + fs.File("Ok.csv") + ": нет места на диске");
     EXPECT_EQ(full.pending, 1u);
+    EXPECT_FALSE(full.recoverable) << "no room for the recovery file either";
     EXPECT_EQ(testing_support::ReadBytes(fs.File("Ok.csv")), "") << "no half header";
 
     fs.Free();
@@ -124,6 +127,88 @@ TEST(ResultsArchiveTest, FullDiskKeepsTheRecordUntilTheNextWrite) {
     EXPECT_NE(ok_csv.find("\r\n07.03.2026;09.05.04;7;4711;"), std::string::npos) << ok_csv;
     EXPECT_EQ(ok_csv.substr(ok_csv.size() - 6), ";OK;\r\n");
     EXPECT_NE(testing_support::ReadBytes(fs.File("Error.csv")).find(";7;4712;"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(fs.File(ResultsArchive::kRecoveryName)));
+}
+
+// A verdict the archive refuses (here a folder under the archive's name,
+// which fails for root too) is kept in the recovery file, byte for byte as
+// the archive would have got it, and reaches the archive at the next start
+// or with the next record of a new run; then the recovery file goes.
+TEST(ResultsArchiveTest, UnarchivedVerdictsSurviveTheProgramInTheRecoveryFile) {
+    TEST_RESULT r;
+    r.text[0] = "S/N: 4711";
+    r.text[4] = "Освещённость: 20 лк";
+    const std::string failed_verdict = "Ошибка: U=170 — «низкое»";
+    // What the archive holds when nothing goes wrong.
+    testing_support::TempDir direct;
+    ASSERT_TRUE(ResultsArchive::WriteArchive(direct.Path() + "/", false, failed_verdict, 7, 4711, r,
+                                             When()));
+    ASSERT_TRUE(ResultsArchive::WriteArchive(direct.Path() + "/", true, "OK", 7, 4712, r, When()));
+    const std::string want_error = testing_support::ReadBytes(direct.File("Error.csv"));
+    const std::string want_ok = testing_support::ReadBytes(direct.File("Ok.csv"));
+    const std::string error_record = want_error.substr(want_error.find("\r\n") + 2);
+    const std::string ok_record = want_ok.substr(want_ok.find("\r\n") + 2);
+
+    for (const bool at_start : {true, false}) {
+        testing_support::TempDir dir;
+        const std::string folder = dir.Path() + "/";
+        const std::string recovery = dir.File(ResultsArchive::kRecoveryName);
+        std::filesystem::create_directory(dir.File("Error.csv"));
+        std::filesystem::create_directory(dir.File("Ok.csv"));
+        {
+            ResultsArchive archive(folder);
+            const ArchiveResult refused = archive.Write(false, failed_verdict, 7, 4711, r, When());
+            EXPECT_FALSE(refused.ok);
+            EXPECT_EQ(refused.Message(),
+                      "Результат не записан в " + dir.File("Error.csv") + ": на месте файла папка");
+            EXPECT_TRUE(refused.recoverable);
+            EXPECT_FALSE(archive.Write(true, "OK", 7, 4712, r, When()).ok);
+            EXPECT_EQ(archive.Pending(), 2u);
+            EXPECT_EQ(testing_support::ReadBytes(recovery),
+                      "Error.csv;" + error_record + "Ok.csv;" + ok_record);
+            // The program ends here (closed, or stopped by a signal).
+        }
+        std::filesystem::remove(dir.File("Error.csv"));
+        std::filesystem::remove(dir.File("Ok.csv"));
+        ResultsArchive next_run(folder);
+        EXPECT_EQ(next_run.Pending(), 2u) << "taken over from the recovery file";
+        if (at_start) {
+            const ArchiveResult flushed = next_run.FlushPending();
+            EXPECT_TRUE(flushed.ok) << flushed.Message();
+            EXPECT_EQ(testing_support::ReadBytes(dir.File("Error.csv")), want_error);
+            EXPECT_EQ(testing_support::ReadBytes(dir.File("Ok.csv")), want_ok);
+        } else {
+            EXPECT_TRUE(next_run.Write(true, "OK", 7, 4713, r, When()).ok);
+            EXPECT_EQ(testing_support::ReadBytes(dir.File("Error.csv")), want_error);
+            const std::string ok_csv = testing_support::ReadBytes(dir.File("Ok.csv"));
+            EXPECT_EQ(ok_csv.rfind(want_ok, 0), 0u) << "the kept record first";
+            EXPECT_NE(ok_csv.find(";7;4713;", want_ok.size()), std::string::npos);
+        }
+        EXPECT_EQ(next_run.Pending(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(recovery)) << at_start;
+        EXPECT_EQ(ResultsArchive(folder).Pending(), 0u) << "nothing written twice";
+    }
+}
+
+// An archive name that is a symbolic link is refused with its path; the file
+// it points to outside the data folder stays untouched, and so does one
+// under the recovery file's name.
+TEST(ResultsArchiveTest, SymbolicLinksAreRefusedWithTheirPath) {
+    testing_support::TempDir outside;
+    testing_support::TempDir dir;
+    testing_support::WriteBytes(outside.File("victim"), "Ok.csv;a record from elsewhere\r\n");
+    std::filesystem::create_symlink(outside.File("victim"), dir.File("Ok.csv"));
+    std::filesystem::create_symlink(outside.File("victim"),
+                                    dir.File(ResultsArchive::kRecoveryName));
+    ResultsArchive archive(dir.Path() + "/");
+    EXPECT_EQ(archive.Pending(), 0u) << "no records taken through a link";
+    TEST_RESULT r;
+    const ArchiveResult refused = archive.Write(true, "OK", 1, 1, r, When());
+    EXPECT_EQ(refused.Message(), "Результат не записан в " + dir.File("Ok.csv") +
+                                     ": на месте файла символическая ссылка");
+    EXPECT_FALSE(refused.recoverable);
+    EXPECT_EQ(testing_support::ReadBytes(outside.File("victim")),
+              "Ok.csv;a record from elsewhere\r\n");
 }
 
 // Another program holding the archive past the wait: the record is kept and
@@ -139,6 +224,9 @@ TEST(ResultsArchiveTest, LockHeldPastTheWaitKeepsTheRecord) {
     EXPECT_FALSE(busy.ok);
     EXPECT_EQ(busy.Message(), "Результат не записан в " + path + ": файл занят другой программой");
     EXPECT_EQ(busy.pending, 1u);
+    EXPECT_NE(
+        testing_support::ReadBytes(dir.File(ResultsArchive::kRecoveryName)).find("Error.csv;"),
+        std::string::npos);
     ::close(holder);
     const ArchiveResult free = archive.Write(false, "второй", 1, 2, r, When());
     EXPECT_TRUE(free.ok);

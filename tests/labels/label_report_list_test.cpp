@@ -68,10 +68,12 @@ TEST(LabelReportList, LoadStopsAtTheFirstGapAndSkipsMissingTemplates) {
     }
     const std::string ini = dir.File("Reports.ini");
     // REP1 names a template that is gone: skipped, but REP2 is still read;
-    // REP4 comes after the gap at REP3 and is not.
-    WriteBytes(ini, "[REP0]\r\nFN=" + dir.File("a.fr3") + "\r\nPRN=P0\r\n[REP1]\r\nFN=" +
+    // REP3 names a.fr3 again: one entry, in its first place, with the last
+    // printer; REP5 comes after the gap at REP4 and is not.
+    WriteBytes(ini, "[REP0]\r\nFN=" + dir.File("a.fr3") + "\r\nPRN=Px\r\n[REP1]\r\nFN=" +
                         dir.File("gone.fr3") + "\r\n[REP2]\r\nFN=" + dir.File("b.fr3") +
-                        "\r\n[REP4]\r\nFN=" + dir.File("c.fr3") + "\r\n");
+                        "\r\n[REP3]\r\nFN=" + dir.File("a.fr3") + "\r\nPRN=P0\r\n" +
+                        "[REP5]\r\nFN=" + dir.File("c.fr3") + "\r\n");
     const std::string before = ReadBytes(ini);
     LABEL_REPORT_LIST list;
     list.Set("/stale.fr3", "");

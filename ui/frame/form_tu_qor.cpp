@@ -7,10 +7,12 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <cstdio>
 
 #include "config/data_folder.h"
 #include "config/settings.h"
 #include "config/settings_catalog.h"
+#include "engine/results_archive.h"
 #include "labels/label_report_list.h"
 #include "services/program_version.h"
 #include "services/ser_num_client.h"
@@ -108,7 +110,7 @@ TFormTuQor::TFormTuQor(QWidget* parent, WorkerParts parts)
 }
 
 TFormTuQor::~TFormTuQor() {
-    FormClose();
+    FormClose(false);
 }
 
 void TFormTuQor::FormCreate() {
@@ -130,6 +132,11 @@ void TFormTuQor::FormCreate() {
     debug_width_ = ReadSetting(ini, k::PanelDebugWidth);
     ui_->Splitter1->setStretchFactor(0, 1);
     ui_->Splitter1->setStretchFactor(1, 0);  // the debug panel keeps its width
+    // Verdicts an earlier run could not archive go out first.
+    const engine::ArchiveResult recovered = ui_->TabSheetTest->FlushArchive();
+    if (!recovered.ok) {
+        AddDebugLine(Q(recovered.Message()));
+    }
     RestartBusThread();
     ui_->TabSheetSched->ClearStatus();
     ui_->TabSheetSched->RestoreSettings(ini);  // the group-operations check
@@ -188,7 +195,32 @@ void TFormTuQor::FormShow() {
     mqtt_->FirstShow();
 }
 
+bool TFormTuQor::ConfirmCloseWithUnarchived() {
+    if (ui_->TabSheetTest->PendingRecords() == 0) {
+        return true;
+    }
+    const engine::ArchiveResult left = ui_->TabSheetTest->FlushArchive();  // once more
+    if (left.pending == 0) {
+        return true;
+    }
+    const QString kept =
+        left.recoverable ? "Они сохранены в файле " +
+                               Q(config::DataFolder + engine::ResultsArchive::kRecoveryName) +
+                               " и будут записаны в архив при следующем запуске."
+                         : "Сохранить их не удалось: после закрытия программы они будут потеряны.";
+    return AskYesNo(this,
+                    QString("Результаты испытаний не записаны в архив: %1.\n").arg(left.pending) +
+                        Q(left.Message()) + "\n" + kept + "\nЗакрыть программу?",
+                    "Внимание");
+}
+
 void TFormTuQor::closeEvent(QCloseEvent* event) {
+    // Verdicts that wait for the archive: the operator decides (a signal
+    // closes without asking; they stay in the recovery file).
+    if (!closed_ && !close_unasked_ && !ConfirmCloseWithUnarchived()) {
+        event->ignore();
+        return;
+    }
     // Leaving in the middle of a run breaks it off (the device is switched
     // off on the way out): ask first.
     if (!closed_ && !close_unasked_ && worker_ && worker_->state.load() == engine::kStateTesting &&
@@ -197,7 +229,7 @@ void TFormTuQor::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    FormClose();
+    FormClose(!close_unasked_);
     event->accept();
 }
 
@@ -206,7 +238,7 @@ bool TFormTuQor::CloseUnasked() {
     return close();
 }
 
-void TFormTuQor::FormClose() {
+void TFormTuQor::FormClose(bool may_ask) {
     if (closed_) {
         return;
     }
@@ -215,7 +247,11 @@ void TFormTuQor::FormClose() {
     probe_timer_.stop();
     StopMqtt();
     StopBusThread();
-    labels::LabelReportList.SaveToFile(config::DataFolder + "Reports.ini");
+    QStringList problems;
+    std::string reports_problem;
+    if (!labels::LabelReportList.SaveToFile(config::DataFolder + "Reports.ini", &reports_problem)) {
+        problems << Q(reports_problem);
+    }
     if (config::SettingsIni) {
         config::TFastIniFile& ini = *config::SettingsIni;
         const QList<int> sizes = ui_->Splitter1->sizes();
@@ -228,9 +264,20 @@ void TFormTuQor::FormClose() {
             config::FormGeometry{"FormTuQor", g.x(), g.y(), g.width(), g.height()});
         WriteSetting(ini, k::SkinName, CurrentSkin().toStdString());
         WriteSetting(ini, k::SkinDir, SkinFolder().toStdString());
+        if (ini.Modified() && !ini.Save()) {
+            problems << Q(ini.SaveProblem());
+        }
     }
     mqtt_.reset();
     config::CloseSettings();
+    // A failed save is never silent: in a message while someone can answer
+    // it, on stderr (the journal) always.
+    for (const QString& problem : problems) {
+        std::fprintf(stderr, "kalvet: %s\n", problem.toUtf8().constData());
+    }
+    if (may_ask && !problems.isEmpty()) {
+        ShowError(this, problems.join("\n"), "Ошибка");
+    }
 }
 
 void TFormTuQor::RestartBusThread() {

@@ -94,7 +94,11 @@ class TFormTuQor : public QMainWindow,
     void ApplyDebugWidth();
     void FormCreate();
     void FormShow();
-    void FormClose();
+    // may_ask: a failed save may be shown in a message window.
+    void FormClose(bool may_ask);
+    // True when no verdict waits for the archive or the operator agrees to
+    // close anyway.
+    bool ConfirmCloseWithUnarchived();
     void Timer1Timer();
     void mSetupClick();
     void mPanelDebugClick();

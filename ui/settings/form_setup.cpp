@@ -12,6 +12,7 @@
 #include "config/data_folder.h"
 #include "config/settings.h"
 #include "ui/common/qt_text.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/settings/setup_connection_page.h"
 #include "ui/settings/setup_label_page.h"
 #include "ui/settings/setup_look_page.h"
@@ -88,7 +89,10 @@ void TFormSetup::done(int result) {
     const QRect g = geometry();
     config::SaveFormPlacement(
         config::FormGeometry{"FormSetup", g.x(), g.y(), g.width(), g.height()});
-    ini_.Save();
+    if (!ini_.Save()) {
+        // The settings stay in memory and are saved again on the way out.
+        ShowError(this, Q(ini_.SaveProblem()), "Ошибка");
+    }
     QDialog::done(result);
 }
 

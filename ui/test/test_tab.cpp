@@ -384,6 +384,17 @@ void TestTab::OnTestPassed(engine::TBusTuThread& t) {
     Archive(true, "OK", t);
 }
 
+engine::ArchiveResult TestTab::FlushArchive() {
+    if (!archive_) {
+        archive_ = std::make_unique<engine::ResultsArchive>(config::DataFolder);
+    }
+    return archive_->FlushPending();
+}
+
+size_t TestTab::PendingRecords() const {
+    return archive_ ? archive_->Pending() : 0;
+}
+
 void TestTab::Archive(bool passed, const std::string& verdict, engine::TBusTuThread& t) {
     if (!archive_) {
         archive_ = std::make_unique<engine::ResultsArchive>(config::DataFolder);

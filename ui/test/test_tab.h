@@ -14,7 +14,8 @@ class TestTab;
 
 namespace engine {
 class ResultsArchive;
-}
+struct ArchiveResult;
+}  // namespace engine
 
 namespace config {
 class TFastIniFile;
@@ -44,6 +45,12 @@ class TestTab : public TabPage {
 
     void UpdateControls() override;
     bool PollsTuStatus() const override { return true; }
+
+    // The records left in the recovery file by an earlier run, or kept from
+    // failed writes, written now (at start-up, before closing).
+    engine::ArchiveResult FlushArchive();
+    // Verdicts not yet in the archive.
+    size_t PendingRecords() const;
 
     void OnTuStatus(engine::TBusTuThread& t) override;
     void OnActionText(engine::TBusTuThread& t) override;

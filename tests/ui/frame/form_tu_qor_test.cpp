@@ -3,6 +3,8 @@
 // debug list; the password gate and the worker restart on the in-process bench.
 #include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "config/fast_ini_file.h"
 #include "config/temp_dir.h"
 #include "sim/bench_http_server.h"
 #include "support/bench_process.h"
@@ -36,6 +39,8 @@ class FormTuQorTest : public QObject {
     void SilentTestUnitIsNoticedAndComesBack();
     void ServerRequestsLeaveTheWindowResponsive();
     void PanelWidthsSurviveRestarts();
+    void ClosingWithAnUnarchivedVerdictAsksFirst();
+    void FailedSettingsSavesAreShownOnClosing();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
@@ -280,6 +285,92 @@ void FormTuQorTest::PanelWidthsSurviveRestarts() {
     const std::string ini = testing_support::ReadBytes(dir.File("Kalvet.ini"));
     QVERIFY(ini.find("PanelInfWidth=311\r\n") != std::string::npos);
     QVERIFY(ini.find("PanelDebugWidth=222\r\n") != std::string::npos);
+}
+
+// A verdict the archive refused waits in the recovery file: closing asks
+// first (No keeps the window), and the next start writes it to the archive.
+void FormTuQorTest::ClosingWithAnUnarchivedVerdictAsksFirst() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    const auto idle = [&w] {
+        return Find<QPushButton>(w, "ButtonStartTest")->isEnabled() &&
+               w.Worker()->state.load() == engine::kStateConnected;
+    };
+    const std::string ok_csv = station.Dir().File("Ok.csv");
+    const std::string recovery = station.Dir().File("Kalvet.unarchived");
+    QVERIFY(QDir().mkdir(QString::fromStdString(ok_csv)));  // the archive cannot be written
+    QVERIFY(testing_support::WaitUntil(idle, 20000));
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QVERIFY(testing_support::WaitUntil(
+        [&w] { return Find<QLabel>(w, "PanelResult")->text().contains("Результат не записан"); },
+        20000));
+    QVERIFY(testing_support::ReadBytes(recovery).rfind("Ok.csv;", 0) == 0);
+
+    QString question;
+    ui::AnswerNextModal([&question](QDialog& d) {
+        question = d.findChild<QLabel*>("Panel1")->text();
+        // KALVET_SCREENSHOTS=<folder> keeps a picture of the question for the docs.
+        if (qEnvironmentVariableIsSet("KALVET_SCREENSHOTS")) {
+            d.grab().save(qEnvironmentVariable("KALVET_SCREENSHOTS") + "/close-unarchived.png");
+        }
+        qobject_cast<ui::TFormOkDialog*>(&d)->No()->click();
+    });
+    w.close();
+    QVERIFY(w.isVisible());
+    QCOMPARE(question, "Результаты испытаний не записаны в архив: 1.\nРезультат не записан в " +
+                           QString::fromStdString(ok_csv) +
+                           ": на месте файла папка\nОни сохранены в файле " +
+                           QString::fromStdString(recovery) +
+                           " и будут записаны в архив при следующем запуске.\nЗакрыть программу?");
+    ui::AnswerNextModal([](QDialog& d) { qobject_cast<ui::TFormOkDialog*>(&d)->Yes()->click(); });
+    w.close();
+    QVERIFY(!w.isVisible());
+    const std::string kept = testing_support::ReadBytes(recovery);
+    QVERIFY(kept.rfind("Ok.csv;", 0) == 0);
+
+    // The next start, with the archive writable again (and no port).
+    QVERIFY(QDir().rmdir(QString::fromStdString(ok_csv)));
+    {
+        config::TFastIniFile ini(station.Dir().File("Kalvet.ini"));
+        ini.WriteString("SETUP", "ComDevice", "/dev/kalvet-none");
+    }
+    {
+        ui::TFormTuQor next;
+        const std::string archive = testing_support::ReadBytes(ok_csv);
+        QCOMPARE(archive.substr(archive.find("\r\n") + 2),
+                 kept.substr(std::string("Ok.csv;").size()));
+        QVERIFY(!QFile::exists(QString::fromStdString(recovery)));
+        next.close();  // nothing waits: no question
+    }
+}
+
+// Kalvet.ini and Reports.ini that cannot be saved on closing: one message
+// names each file and the reason (nothing is dropped silently).
+void FormTuQorTest::FailedSettingsSavesAreShownOnClosing() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    testing_support::TempDir outside;
+    const std::string ini = station.Dir().File("Kalvet.ini");
+    const std::string reports = station.Dir().File("Reports.ini");
+    // A link under the settings' name, a folder under the label list's.
+    QVERIFY(QFile::remove(QString::fromStdString(ini)));
+    QVERIFY(QFile::link(QString::fromStdString(outside.File("elsewhere.ini")),
+                        QString::fromStdString(ini)));
+    QVERIFY(QFile::remove(QString::fromStdString(reports)));
+    QVERIFY(QDir().mkdir(QString::fromStdString(reports)));
+    QString shown;
+    ui::AnswerNextModal([&shown](QDialog& d) {
+        shown = qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
+        d.accept();
+    });
+    w.close();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(shown, "Файл " + QString::fromStdString(reports) +
+                        " не сохранён: на месте файла папка\nФайл " + QString::fromStdString(ini) +
+                        " не сохранён: на месте файла символическая ссылка");
+    QVERIFY(!QFile::exists(QString::fromStdString(outside.File("elsewhere.ini"))));
 }
 
 QTEST_MAIN(FormTuQorTest)

@@ -11,8 +11,6 @@ namespace {
 const char* const kResultSample = "ERR";
 const char* const kTimeSample = "999,9 с";
 const char* const kNumberSample = "13";
-// A heading sits between the header section's own margins.
-constexpr int kHeaderPadding = 16;
 
 int TextWidth(const QFont& font, const QString& text) {
     return QFontMetrics(font).horizontalAdvance(text);
@@ -20,8 +18,8 @@ int TextWidth(const QFont& font, const QString& text) {
 
 }  // namespace
 
-TestGridLayout::TestGridLayout(const QFont& cell, const QFont& header, const QStringList& headers)
-    : cell_(cell), header_(header), headers_(headers) {}
+TestGridLayout::TestGridLayout(const QFont& cell, const Widths& headings)
+    : cell_(cell), headings_(headings) {}
 
 int TestGridLayout::TwoLineWidth(const QFont& font, const QString& text) {
     int best = TextWidth(font, text);
@@ -32,12 +30,16 @@ int TestGridLayout::TwoLineWidth(const QFont& font, const QString& text) {
     return best;
 }
 
-int TestGridLayout::Content(int column, const QStringList& texts) const {
-    int need = TextWidth(header_, headers_.value(column)) + kHeaderPadding;
+int TestGridLayout::Cells(const QStringList& texts) const {
+    int need = 0;
     for (const QString& t : texts) {
         need = std::max(need, TextWidth(cell_, t) + kCellPadding);
     }
     return need;
+}
+
+int TestGridLayout::Content(int column, const QStringList& texts) const {
+    return std::max(headings_[size_t(column)], Cells(texts));
 }
 
 int TestGridLayout::OneLineWidth(const QStringList& names, const QStringList& values) const {
@@ -46,16 +48,43 @@ int TestGridLayout::OneLineWidth(const QStringList& names, const QStringList& va
 }
 
 TestGridLayout::Widths TestGridLayout::Fit(const QStringList& names, const QStringList& values,
-                                           int width, const Widths& min_widths) const {
+                                           int width, const Widths& min_widths,
+                                           bool rows_hold_two_lines) const {
     Widths w{};
     w[0] = Content(0, {kNumberSample});
     w[3] = Content(3, {kResultSample});
     w[4] = Content(4, {kTimeSample});
     const int names_need = Content(1, names);
     const int one_line = Content(2, values);
-    int two_lines = TextWidth(header_, headers_.value(2)) + kHeaderPadding;
+    int two_lines = headings_[2];
     for (const QString& v : values) {
         two_lines = std::max(two_lines, TwoLineWidth(cell_, v) + kCellPadding);
+    }
+    // Short of room, the number, time and result columns give up what only
+    // their headings need (drawn smaller then), as far as that lets the
+    // values stand on one line, or else on two.
+    const std::array<std::pair<int, const char*>, 3> fixed = {
+        {{0, kNumberSample}, {4, kTimeSample}, {3, kResultSample}}};
+    int slack = 0;
+    for (const auto& [c, sample] : fixed) {
+        slack += w[size_t(c)] - Cells({sample});
+    }
+    const int full_room = width - w[0] - w[3] - w[4];
+    int short_by = 0;
+    if (full_room >= names_need + one_line ||
+        (rows_hold_two_lines && full_room >= names_need + two_lines)) {
+        short_by = 0;
+    } else if (full_room + slack >= names_need + one_line) {
+        short_by = names_need + one_line - full_room;
+    } else {
+        short_by = names_need + two_lines - full_room;
+    }
+    for (const auto& [c, sample] : fixed) {
+        const int give = std::min(std::max(short_by, 0), w[size_t(c)] - Cells({sample}));
+        if (give > 0) {
+            w[size_t(c)] -= give;
+            short_by -= give;
+        }
     }
     const int room = width - w[0] - w[3] - w[4];
     if (room >= names_need + one_line) {

@@ -1,6 +1,7 @@
 #include "ui/test/test_tab.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPalette>
 #include <QResizeEvent>
@@ -31,11 +32,11 @@ constexpr int kColumns = 5;       // №, test, value, result, time
 constexpr int kSavedColumns = 4;  // the widths the settings keep
 constexpr std::array<int, kColumns> kDesignWidths = {40, 317, 150, 112, 80};
 constexpr int kDesignFontPx = 13;
-// Values the value column is sized for before they come (the longest of
-// each step's usual answers).
-const char* const kTypicalValues[] = {"Освещённость: 200,10",        "Напряжение: 228 В",
-                                      "Ток: 20 мА, 95 мА",           "U10: 4093,1750,1140",
-                                      "S/N: 4294967295 Попытка: 10", "RSSI=-100,SNR=-12,5"};
+// Values the value column is sized for before they come: the usual answer
+// of each step with a value of its own (longer ones widen it as they come).
+const char* const kTypicalValues[] = {"Освещённость: 200,10",  "Напряжение: 228 В",
+                                      "Ток: 20 мА, 95 мА",     "U10: 4093,1750,1140",
+                                      "S/N: 12345 Попытка: 1", "RSSI=-61,SNR=9"};
 
 }  // namespace
 
@@ -45,6 +46,10 @@ TestTab::TestTab(QWidget* parent)
     QTableWidget* grid = ui_->StringGrid1;
     grid->setRowCount(engine::kStepCount);
     grid->setItemDelegate(new TestGridDelegate(grid));
+    for (int c = 0; c < kColumns; ++c) {
+        QTableWidgetItem* heading = grid->horizontalHeaderItem(c);
+        heading->setToolTip(heading->text());  // kept whole where the column is narrow
+    }
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->verticalHeader()->setMinimumSectionSize(1);
@@ -54,7 +59,9 @@ TestTab::TestTab(QWidget* parent)
     header->setSectionResizeMode(1, QHeaderView::Stretch);  // the test names take the rest
     // A column the operator widens keeps its width at every window size.
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (!fitting_ && column != 1 && column < kColumns) {
+        // Only a drag with the mouse is the operator's choice.
+        if (!fitting_ && column != 1 && column < kColumns &&
+            QGuiApplication::mouseButtons() != Qt::NoButton) {
             base_widths_[static_cast<size_t>(column)] = static_cast<int>(size / scale_);
         }
     });
@@ -196,13 +203,16 @@ void TestTab::FitColumns() {
     const bool was_fitting = fitting_;
     fitting_ = true;
     QTableWidget* grid = ui_->StringGrid1;
-    QFont header = grid->font();
-    header.setBold(true);  // the headings of a selected row are drawn bold
-    QStringList headers;
+    QHeaderView* header = grid->horizontalHeader();
+    // What each heading needs in the header's own measure, at the grid's size.
+    TestGridLayout::Widths headings{};
     for (int c = 0; c < kColumns; ++c) {
-        headers << grid->horizontalHeaderItem(c)->text();
+        QTableWidgetItem* item = grid->horizontalHeaderItem(c);
+        item->setText(item->toolTip());  // the whole heading
+        item->setFont(grid->font());
+        headings[static_cast<size_t>(c)] = header->sectionSizeHint(c);
     }
-    const TestGridLayout layout(grid->font(), header, headers);
+    const TestGridLayout layout(grid->font(), headings);
     const QStringList names = ColumnTexts(1);
     QStringList values = ColumnTexts(2);
     for (const char* typical : kTypicalValues) {
@@ -215,11 +225,28 @@ void TestTab::FitColumns() {
         chosen[i] =
             base_widths_[i] != kDesignWidths[i] ? static_cast<int>(base_widths_[i] * scale_) : 0;
     }
+    QFont smallest = grid->font();
+    smallest.setPixelSize(TestGridDelegate::kSmallestPx);
+    const bool two_lines =
+        2 * QFontMetrics(smallest).height() <= grid->verticalHeader()->defaultSectionSize();
     const TestGridLayout::Widths widths =
-        layout.Fit(names, values, grid->viewport()->width(), chosen);
+        layout.Fit(names, values, grid->viewport()->width(), chosen, two_lines);
     for (int c = 0; c < kColumns; ++c) {
+        const int width = widths[static_cast<size_t>(c)];
         if (c != 1) {
-            grid->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+            grid->setColumnWidth(c, width);
+        }
+        // A heading wider than its column is drawn smaller, and ends in "…"
+        // below a readable size rather than being cut at both ends.
+        QTableWidgetItem* item = grid->horizontalHeaderItem(c);
+        QFont heading = grid->font();
+        for (int px = heading.pixelSize(); header->sectionSizeHint(c) > width && px > 10;) {
+            heading.setPixelSize(--px);
+            item->setFont(heading);
+        }
+        for (QString text = item->text(); header->sectionSizeHint(c) > width && text.size() > 1;) {
+            text.chop(1);
+            item->setText(text + "…");
         }
     }
     grid_need_ = layout.OneLineWidth(names, values) + 2 * grid->frameWidth();

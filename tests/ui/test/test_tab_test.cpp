@@ -32,6 +32,7 @@ class TestTabTest : public QObject {
     void StartAsksWhenTheStationIsNotReady();
     void SelectionNeverLooksLikeAFailure();
     void RowsAndVerdictFitAtEverySize();
+    void NotArchivedBannerShowsWholeAtTheDefaultSize();
     void ClosingDuringARunAsksFirst();
     void WholeRunOverThePseudoTerminalAndTheBroker();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
@@ -171,7 +172,6 @@ void TestTabTest::TestUnitButtonStartsOnlyOnTheTestTab() {
 void TestTabTest::UnwritableArchiveTurnsTheBannerRedAndKeepsTheRecord() {
     testing_support::InProcessStation station;
     ui::TFormTuQor& w = station.Window();
-    w.resize(1093, 600);  // the default size
     w.show();
     // A folder where the archive file should be: no record can be written.
     const QString ok = QString::fromStdString(station.Dir().File("Ok.csv"));
@@ -182,19 +182,6 @@ void TestTabTest::UnwritableArchiveTurnsTheBannerRedAndKeepsTheRecord() {
     QVERIFY(Verdict(w).startsWith("Устройство БУС №12345 исправно ..."));
     QVERIFY2(Verdict(w).contains(ok), qPrintable(Verdict(w)));
     QCOMPARE(Find<QLabel>(w, "PanelResult")->property("verdict").toString(), QString("fail"));
-    // The whole text shows: neither its first nor its last line is cut.
-    testing_support::WaitUntil([] { return false; }, 100);  // the layout settles
-    auto* banner = Find<QLabel>(w, "PanelResult");
-    const QRect need =
-        QFontMetrics(banner->font())
-            .boundingRect(banner->contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, Verdict(w));
-    QVERIFY2(banner->contentsRect().contains(need),
-             qPrintable(QString("%1x%2 in %3x%4")
-                            .arg(need.width())
-                            .arg(need.height())
-                            .arg(banner->contentsRect().width())
-                            .arg(banner->contentsRect().height())));
-    Picture(w, "test-not-archived.png");
     // The folder goes: the kept record is written with the next one.
     QVERIFY(QDir().rmdir(ok));
     QVERIFY(Until([&] { return Idle(w); }));
@@ -356,6 +343,30 @@ void TestTabTest::RowsAndVerdictFitAtEverySize() {
         last_font = grid->font().pixelSize();
     }
     QVERIFY(last_font > 13);
+}
+
+void TestTabTest::NotArchivedBannerShowsWholeAtTheDefaultSize() {
+    testing_support::InProcessStation station("PanelDebug=1\r\n");  // the debug list takes room too
+    ui::TFormTuQor& w = station.Window();
+    w.resize(1093, 600);  // the default size
+    // A failed device whose record cannot be written: the verdict, then the
+    // file and the reason, in the banner.
+    QVERIFY(QDir().mkdir(QString::fromStdString(station.Dir().File("Error.csv"))));
+    QVERIFY(RunWithLowMains(station));
+    QVERIFY(Until([&] { return Verdict(w).contains("Результат не записан"); }));
+    testing_support::WaitUntil([] { return false; }, 100);  // the layout settles
+    auto* banner = Find<QLabel>(w, "PanelResult");
+    // The whole text shows: neither its first nor its last line is cut.
+    const QRect need =
+        QFontMetrics(banner->font())
+            .boundingRect(banner->contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, Verdict(w));
+    QVERIFY2(banner->contentsRect().contains(need),
+             qPrintable(QString("%1x%2 in %3x%4")
+                            .arg(need.width())
+                            .arg(need.height())
+                            .arg(banner->contentsRect().width())
+                            .arg(banner->contentsRect().height())));
+    Picture(w, "test-not-archived.png");
 }
 
 void TestTabTest::ClosingDuringARunAsksFirst() {

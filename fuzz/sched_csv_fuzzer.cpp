@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the schedule CSV loader. No cell may hold a
-// separator or a line end; the table check runs on whatever was loaded; and
-// what Save would write loads back to the same cells whenever its lines fit
-// the loader's line limit.
+// Feeds arbitrary bytes to the schedule CSV loader. No cell may hold a line
+// end; the table check runs on whatever was loaded; and what Save would
+// write (quoting what needs it) loads back to the same cells whenever its
+// lines fit the loader's line limit and the input was Windows-1251 (a UTF-8
+// file may hold letters that Windows-1251 cannot).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,10 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tab_logic;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     SchedTable first;
-    ParseSchedCsv(bytes, first);
+    SchedCsvRead read;
+    ParseSchedCsv(bytes, first, &read);
+    if (read.bad_lines > 0 && (read.bad_line < 1 || read.bad_day.empty())) {
+        std::abort();
+    }
     for (int row = 1; row <= kSchedDays; ++row) {
         for (int c = 1; c <= kSchedTextColumns; ++c) {
-            if (first.Text(row, c).find_first_of(";\r\n") != std::string::npos) {
+            if (first.Text(row, c).find_first_of("\r\n") != std::string::npos) {
                 std::abort();
             }
         }
@@ -26,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SchedTable second;
     ParseSchedCsv(saved, second);
     size_t start = 0;
-    bool fits = true;
+    bool fits = bytes.substr(0, 3) != "\xEF\xBB\xBF";
     for (size_t end = saved.find("\r\n"); end != std::string::npos;
          start = end + 2, end = saved.find("\r\n", start)) {
         fits = fits && end - start <= kSchedCsvLineBytes;
@@ -38,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    const int invalid = first.CheckSchedTable();
-    if (invalid < 0 || invalid > kSchedDays) {
+    SchedRowFault fault;
+    const int invalid = first.CheckSchedTable(&fault);
+    if (invalid < 0 || invalid > kSchedDays ||
+        (invalid != 0 && (fault.row != invalid || fault.column < 1 || fault.column > 10 ||
+                          fault.fault == SchedFault::None)) ||
+        (invalid != 0 && SchedFaultMessage(first, fault).empty())) {
         std::abort();
     }
     first.ShowAllSched();

@@ -64,21 +64,25 @@ void SchedTable::ShowAllSched() {
     }
 }
 
-bool SchedTable::CheckSchedRow(int row) {
+bool SchedTable::CheckSchedRow(int row, SchedRowFault* fault) {
     if (row < 1 || row > kSchedDays) {
         return false;
+    }
+    const SchedRowFault found = FindSchedRowFault(*this, row);
+    if (fault != nullptr) {
+        *fault = found;
     }
     uint8_t* day = records_.data() + size_t(row - 1) * kSchedDayBytes;
     for (int k = 0; k < 5; ++k) {
         const SchedSlot slot = MakeSchedSlot(Text(row, 2 * k + 1), Text(row, 2 * k + 2));
         std::copy(slot.begin(), slot.end(), day + k * kSlotSize);
     }
-    return SchedRowValid(day);
+    return found.fault == SchedFault::None && SchedRowValid(day);
 }
 
-int SchedTable::CheckSchedTable() {
+int SchedTable::CheckSchedTable(SchedRowFault* fault) {
     for (int row = 1; row <= kSchedDays; ++row) {
-        if (!CheckSchedRow(row)) {
+        if (!CheckSchedRow(row, fault)) {
             return row;
         }
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tab_logic/sched_check.h"
 #include "tab_logic/sched_slot.h"
 
 namespace tab_logic {
@@ -44,11 +45,13 @@ class SchedTable {
     void ShowSchedRow(int index);
     void ShowAllSched();
     // The texts of row (1..366) become the record of day row - 1, stored
-    // whether valid or not; true when SchedRowValid holds. Other rows: false.
-    bool CheckSchedRow(int row);
+    // whether valid or not; true when every text reads exactly as a value the
+    // device holds (FindSchedRowFault) and SchedRowValid holds. Other rows:
+    // false. fault, when given, receives the row's first fault.
+    bool CheckSchedRow(int row, SchedRowFault* fault = nullptr);
     // CheckSchedRow for rows 1..366 in order up to the first invalid one:
-    // 0 when all are valid, else that row's number.
-    int CheckSchedTable();
+    // 0 when all are valid, else that row's number (and its fault).
+    int CheckSchedTable(SchedRowFault* fault = nullptr);
 
   private:
     Bytes records_;

@@ -21,32 +21,44 @@ std::string Row(const SchedTable& t, int row) {
 }
 
 TEST(SchedCsvTest, Lines) {
+    using L = SchedCsvLine;
     const struct {
         const char* line;
-        bool taken;
+        SchedCsvLine taken;
         int row;
         const char* cells;  // columns 1..10 of that row afterwards, "|" after each
     } cases[] = {
-        {"7;5:00", true, 7, "||||||||||"},
-        {"7;5:00;80", true, 7, "5:00|80|||||||||"},
-        {"7;5:00;80;18:00", true, 7, "5:00|80|||||||||"},
-        {"7;5:00;;", true, 7, "5:00||||||||||"},
-        {"7;5:00;80;18:00;5;", true, 7, "5:00|80|18:00|5|||||||"},
-        {"5;06:45:00;0;18:30:00;100;;;;;;;", true, 5, "06:45:00|0|18:30:00|100|||||||"},
-        {"9;a;b;c;d;e;f;g;h;i;j;k;l", true, 9, "a|b|c|d|e|f|g|h|i|j|"},
-        {"007;1:00;2", true, 7, "1:00|2|||||||||"},
-        {" 366;x;y", true, 366, "x|y|||||||||"},
-        {"a7;5:00;80", false, 0, ""},
-        {"0;5:00;80", false, 0, ""},
-        {"367;5:00;80", false, 0, ""},
-        {"-1;5:00;80", false, 0, ""},
-        {"7", false, 0, ""},
-        {"", false, 0, ""},
+        {"7;5:00", L::Taken, 7, "||||||||||"},
+        {"7;5:00;80", L::Taken, 7, "5:00|80|||||||||"},
+        {"7;5:00;80;18:00", L::Taken, 7, "5:00|80|||||||||"},
+        {"7;5:00;;", L::Taken, 7, "5:00||||||||||"},
+        {"7;5:00;80;18:00;5;", L::Taken, 7, "5:00|80|18:00|5|||||||"},
+        {"5;06:45:00;0;18:30:00;100;;;;;;;", L::Taken, 5, "06:45:00|0|18:30:00|100|||||||"},
+        {"9;a;b;c;d;e;f;g;h;i;j;k;l", L::Taken, 9, "a|b|c|d|e|f|g|h|i|j|"},
+        {"007;1:00;2", L::Taken, 7, "1:00|2|||||||||"},
+        {" 366;x;y", L::Taken, 366, "x|y|||||||||"},
+        // A spreadsheet's quoted fields: "" inside is one quote, ";" inside is text.
+        {"\"5\";\"06:45\";\"80\";\"18:30\";\"100\"", L::Taken, 5, "06:45|80|18:30|100|||||||"},
+        {"5;\"6:00\";\"a;b\";\"say \"\"hi\"\"\";7", L::Taken, 5, "6:00|a;b|say \"hi\"|7|||||||"},
+        {"5;\"6:00\"x;\"unclosed", L::Taken, 5, "6:00x|unclosed|||||||||"},
+        // Headings, notes and a spreadsheet's empty rows are passed over.
+        {"a7;5:00;80", L::Skipped, 0, ""},
+        {"№;Время 1;DIMM 1", L::Skipped, 0, ""},
+        {";;;;;;;;;;", L::Skipped, 0, ""},
+        {"7", L::Skipped, 0, ""},
+        {"", L::Skipped, 0, ""},
+        // A day number the device has no day for is refused, not dropped.
+        {"0;5:00;80", L::BadDay, 0, ""},
+        {"367;5:00;80", L::BadDay, 0, ""},
+        {"400;5:00;80", L::BadDay, 0, ""},
+        {"-1;5:00;80", L::BadDay, 0, ""},
+        {"12a;5:00;80", L::BadDay, 0, ""},
+        {"99999999999999;5:00;80", L::BadDay, 0, ""},
     };
     for (const auto& c : cases) {
         SchedTable t;
         EXPECT_EQ(ApplySchedCsvLine(c.line, t), c.taken) << c.line;
-        if (c.taken) {
+        if (c.taken == L::Taken) {
             EXPECT_EQ(Row(t, c.row), c.cells) << c.line;
         }
         for (int row = 1; row <= kSchedDays; ++row) {
@@ -55,6 +67,72 @@ TEST(SchedCsvTest, Lines) {
             }
         }
     }
+}
+
+TEST(SchedCsvTest, Utf8MarkAndRefusedLines) {
+    // A spreadsheet's UTF-8 file: the mark is not part of day 1's number and
+    // the letters are UTF-8, not Windows-1251.
+    SchedTable t;
+    SchedCsvRead read;
+    ParseSchedCsv(
+        "\xEF\xBB\xBF"
+        "1;6:00;1;ночь;2\r\n400;1:00;1\r\n2;8:00;3\r\n0;1:00;1\r\n",
+        t, &read);
+    EXPECT_EQ(Row(t, 1), "6:00|1|ночь|2|||||||");
+    EXPECT_EQ(Row(t, 2), "8:00|3|||||||||");
+    EXPECT_EQ(read.bad_line, 2);
+    EXPECT_EQ(read.bad_day, "400");
+    EXPECT_EQ(read.bad_lines, 2);
+    EXPECT_EQ(SchedCsvLoadMessage("/x/y.csv", SchedCsvLoad{SchedCsvOutcome::Loaded, 0, 0, read}),
+              "Файл /x/y.csv, строка 2: номер дня «400» вне диапазона 1–366, строка не "
+              "загружена. Таких строк в файле: 2.");
+    // Without the mark the same bytes are Windows-1251.
+    SchedTable w;
+    ParseSchedCsv("1;6:00;1;\xED\xEE\xF7\xFC;2\r\n", w);
+    EXPECT_EQ(Row(w, 1), "6:00|1|ночь|2|||||||");
+}
+
+TEST(SchedCsvTest, LoadRefusesWhatIsNoScheduleFileAndKeepsTheGrid) {
+    testing_support::TempDir dir;
+    SchedTable t;
+    t.SetText(3, 3, "kept");
+    SchedCsvLoad load;
+    // Larger than the limit: refused from its size, before it is read.
+    const std::string big = dir.File("big.csv");
+    {
+        std::string line = "1;6:00;1;7:00;2;\r\n";
+        std::string bytes;
+        while (bytes.size() <= kSchedCsvMaxBytes) {
+            bytes += line;
+        }
+        testing_support::WriteBytes(big, bytes);
+    }
+    EXPECT_FALSE(LoadSchedCsv(big, t, load));
+    EXPECT_EQ(load.outcome, SchedCsvOutcome::TooLarge);
+    EXPECT_GT(load.size, kSchedCsvMaxBytes);
+    EXPECT_NE(SchedCsvLoadMessage(big, load).find("не больше 1 МБ (1048576 байт)"),
+              std::string::npos)
+        << SchedCsvLoadMessage(big, load);
+    EXPECT_EQ(t.Text(3, 3), "kept");
+    // A folder, a missing file: refused with the reason; the grid stays.
+    EXPECT_FALSE(LoadSchedCsv(dir.Path(), t, load));
+    EXPECT_EQ(load.outcome, SchedCsvOutcome::NotRegular);
+    EXPECT_FALSE(LoadSchedCsv(dir.File("missing.csv"), t, load));
+    EXPECT_EQ(load.outcome, SchedCsvOutcome::NotOpened);
+    EXPECT_EQ(SchedCsvLoadMessage("m.csv", load).rfind("Не удалось открыть файл m.csv: ", 0), 0u);
+    EXPECT_EQ(t.Text(3, 3), "kept");
+    // Just within the limit, read in blocks: every line counts.
+    const std::string edge = dir.File("edge.csv");
+    std::string bytes = "5;6:00;1;7:00;2;\r\n";
+    bytes += std::string(kSchedCsvMaxBytes - bytes.size() - 20, '\n');
+    bytes += "6;8:00;3;9:00;4;\r\n";
+    bytes.resize(kSchedCsvMaxBytes, '\n');
+    testing_support::WriteBytes(edge, bytes);
+    ASSERT_TRUE(LoadSchedCsv(edge, t, load));
+    EXPECT_EQ(Row(t, 5), "6:00|1|7:00|2|||||||");
+    EXPECT_EQ(Row(t, 6), "8:00|3|9:00|4|||||||");
+    EXPECT_EQ(t.Text(3, 3), "");
+    EXPECT_EQ(SchedCsvLoadMessage(edge, load), "");
 }
 
 TEST(SchedCsvTest, FileLinesCrLfAndLongLines) {
@@ -76,11 +154,12 @@ TEST(SchedCsvTest, SaveThenLoadReproducesEveryCell) {
         for (int c = 1; c <= kSchedTextColumns; ++c) {
             // Times, numbers, empty cells, Cyrillic text, blanks kept as typed.
             const int kind = (row * 7 + c) % 5;
-            std::string text = kind == 0   ? ""
-                               : kind == 1 ? std::to_string(row) + ":" + std::to_string(c)
-                               : kind == 2 ? std::to_string(row * c % 256)
-                               : kind == 3 ? "ночь " + std::to_string(c)
-                                           : " 6:00 ";
+            std::string text = kind == 0       ? ""
+                               : kind == 1     ? std::to_string(row) + ":" + std::to_string(c)
+                               : kind == 2     ? std::to_string(row * c % 256)
+                               : kind == 3     ? "ночь " + std::to_string(c)
+                               : row % 50 == 0 ? "a;\"b\""
+                                               : " 6:00 ";
             saved.SetText(row, c, text);
         }
     }
@@ -99,14 +178,12 @@ TEST(SchedCsvTest, SaveThenLoadReproducesEveryCell) {
     EXPECT_NE(bytes.find("\xED\xEE\xF7\xFC"), std::string::npos);  // "ночь" in Windows-1251
     SchedTable loaded;
     loaded.SetText(3, 3, "old");
-    ASSERT_TRUE(LoadSchedCsv(path, loaded));
+    SchedCsvLoad load;
+    ASSERT_TRUE(LoadSchedCsv(path, loaded, load));
     for (int row = 1; row <= kSchedDays; ++row) {
         ASSERT_EQ(Row(loaded, row), Row(saved, row)) << row;
     }
-    // A file that does not open leaves the table empty.
-    ASSERT_FALSE(LoadSchedCsv(dir.File("missing.csv"), loaded));
-    EXPECT_EQ(Row(loaded, 1), "||||||||||");
-    EXPECT_EQ(loaded.Day(0)[0], 0xFF);
+    EXPECT_NE(bytes.find(";\"a;\"\"b\"\"\";"), std::string::npos);  // quoted, quotes doubled
 }
 
 TEST(SchedCsvTest, AFailedSaveKeepsTheOldFile) {

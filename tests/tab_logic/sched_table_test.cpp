@@ -38,39 +38,79 @@ TEST(DayLabelTest, LeapAndCommonYears) {
 // Row 1's ten texts, checked, then shown again from the record.
 struct RowCase {
     std::array<const char*, 10> texts;
-    bool valid;
+    SchedFault fault;
+    int column;  // where the fault is shown
     std::array<const char*, 10> shown;
 };
 
 TEST(SchedTableTest, RowsCheckedAndShownAgain) {
+    using F = SchedFault;
     const RowCase cases[] = {
-        // 6:00 reads as 06:00:00; the DIMM 300 is cut to a byte.
-        {{"6:00", "80", "18:30", "300"}, true, {"06:00:00", "80", "18:30:00", "44"}},
-        // 23:59:59 is 43199 units, shown as 23:59:58; 24:00 is no time.
-        {{"6:00", "1", "23:59:59", "2", "24:00", "3"},
-         true,
-         {"06:00:00", "1", "23:59:58", "2", "", ""}},
-        {{"6:00", "80"}, false, {"06:00:00", "80"}},                                // one slot
-        {{"18:00", "5", "06:00", "5"}, false, {"18:00:00", "5", "06:00:00", "5"}},  // decreasing
-        {{"6:00", "5", "", "", "7:00", "9"}, true, {"06:00:00", "5", "", "", "07:00:00", "9"}},
-        {{"6:00", "5", "6:00:01", "9"}, false, {"06:00:00", "5", "06:00:00", "9"}},  // one unit
-        {{"x", "5", "6:00", "", "", "", "", "", "7:00", "1"},
-         true,
-         {"", "", "06:00:00", "0", "", "", "", "", "07:00:00", "1"}},
-        {{}, false, {}},
+        {{"6:00", "80", "18:30", "255"}, F::None, 0, {"06:00:00", "80", "18:30:00", "255"}},
+        // 23:59:59 is 43199 units, shown as 23:59:58.
+        {{" 6:0:30 ", "1", "23:59:59", "2", "", "", "", "", "", ""},
+         F::None,
+         0,
+         {"06:00:30", "1", "23:59:58", "2"}},
+        {{"6:00", "5", "", "", "7:00", "9"},
+         F::None,
+         0,
+         {"06:00:00", "5", "", "", "07:00:00", "9"}},
+        // What the device cannot hold is named, never cut or dropped.
+        {{"6:00", "80", "18:30", "300"}, F::Dimm, 4, {"06:00:00", "80", "18:30:00", "44"}},
+        {{"6:00", "80", "18:30", "256"}, F::Dimm, 4, {"06:00:00", "80", "18:30:00", "0"}},
+        {{"6:00", "-1", "18:30", "2"}, F::Dimm, 2, {"06:00:00", "255", "18:30:00", "2"}},
+        {{"6:00", "abc", "18:30", "2"}, F::Dimm, 2, {"06:00:00", "0", "18:30:00", "2"}},
+        {{"6:00", "1", "25:61", "2"}, F::Time, 3, {"06:00:00", "1"}},
+        {{"6:00", "1", "24:00", "2"}, F::Time, 3, {"06:00:00", "1"}},
+        {{"6:00", "1", "7:60", "2"}, F::Time, 3, {"06:00:00", "1", "08:00:00", "2"}},
+        {{"6:00", "1", "7:00:60", "2"}, F::Time, 3, {"06:00:00", "1", "07:01:00", "2"}},
+        {{"abc", "1", "7:00", "2"}, F::Time, 1, {"", "", "07:00:00", "2"}},
+        {{"6:00", "1", "7:00:00:00", "2"}, F::Time, 3, {"06:00:00", "1", "07:00:00", "2"}},
+        {{"6:00", "1", "7", "2"}, F::Time, 3, {"06:00:00", "1"}},
+        {{"6:00", "", "7:00", "2"}, F::TimeWithoutDimm, 2, {"06:00:00", "0", "07:00:00", "2"}},
+        {{"6:00", "1", "", "2", "8:00", "3"},
+         F::DimmWithoutTime,
+         3,
+         {"06:00:00", "1", "", "", "08:00:00", "3"}},
+        {{"6:00", "80"}, F::TooFewPoints, 3, {"06:00:00", "80"}},
+        {{"18:00", "5", "06:00", "5"}, F::NotIncreasing, 3, {"18:00:00", "5", "06:00:00", "5"}},
+        {{"6:00", "5", "6:00:01", "9"}, F::NotIncreasing, 3, {"06:00:00", "5", "06:00:00", "9"}},
+        {{}, F::TooFewPoints, 1, {}},
     };
     for (size_t k = 0; k < std::size(cases); ++k) {
         SchedTable table;
         for (int c = 0; c < 10; ++c) {
             table.SetText(1, c + 1, cases[k].texts[c] ? cases[k].texts[c] : "");
         }
-        EXPECT_EQ(table.CheckSchedRow(1), cases[k].valid) << k;
+        SchedRowFault fault;
+        EXPECT_EQ(table.CheckSchedRow(1, &fault), cases[k].fault == F::None) << k;
+        EXPECT_EQ(fault.fault, cases[k].fault) << k;
+        EXPECT_EQ(fault.row, 1) << k;
+        if (cases[k].fault != F::None) {
+            EXPECT_EQ(fault.column, cases[k].column) << k;
+        }
         table.ShowSchedRow(0);
         for (int c = 0; c < 10; ++c) {
             EXPECT_EQ(table.Text(1, c + 1), cases[k].shown[c] ? cases[k].shown[c] : "")
                 << k << " column " << c + 1;
         }
     }
+}
+
+TEST(SchedTableTest, FaultMessagesNameTheRowAndColumn) {
+    SchedTable table;
+    table.SetText(5, 3, " 25:61 ");
+    table.SetText(7, 4, "300");
+    EXPECT_EQ(SchedFaultMessage(table, {5, 3, SchedFault::Time}),
+              "Строка номер 5 содержит ошибочные данные !\nСтолбец «Время 2»: время «25:61» не "
+              "читается: нужно Ч:ММ или Ч:ММ:СС от 0:00 до 23:59:59.");
+    EXPECT_EQ(SchedFaultMessage(table, {7, 4, SchedFault::Dimm}),
+              "Строка номер 7 содержит ошибочные данные !\nСтолбец «DIMM 2»: уровень «300» не "
+              "читается: нужно целое число от 0 до 255.");
+    EXPECT_EQ(SchedFaultMessage(table, {9, 1, SchedFault::TooFewPoints}),
+              "Строка номер 9 содержит ошибочные данные !\nСтолбец «Время 1»: в строке меньше "
+              "двух точек переключения.");
 }
 
 TEST(SchedTableTest, TableCheckStopsAtTheFirstInvalidRow) {
@@ -86,7 +126,10 @@ TEST(SchedTableTest, TableCheckStopsAtTheFirstInvalidRow) {
     table.SetText(100, 3, "5:00");
     table.SetText(200, 1, "");
     table.ClearRecords();
-    EXPECT_EQ(table.CheckSchedTable(), 100);
+    SchedRowFault fault;
+    EXPECT_EQ(table.CheckSchedTable(&fault), 100);
+    EXPECT_EQ(fault.column, 3);
+    EXPECT_EQ(fault.fault, SchedFault::NotIncreasing);
     // Rows up to the invalid one are stored, the invalid one too, none after.
     EXPECT_EQ(table.Day(98)[5], 20);
     EXPECT_EQ(table.Day(99)[3], 0x28);  // 5:00 = 9000 units: 0x2328

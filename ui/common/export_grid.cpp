@@ -6,18 +6,26 @@
 #include <QPainter>
 #include <QTableWidget>
 #include <algorithm>
+#include <cstring>
 
 #include "base/text_helpers.h"
 #include "config/replace_file.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/modal_answers.h"
 
 namespace ui {
 
 bool WriteGridExport(const std::string& path, const std::vector<std::vector<std::string>>& cells,
-                     bool csv) {
+                     bool csv, int* error) {
     config::TReplaceFile file(path);
-    if (!file.IsOpen()) {
+    const auto failed = [&file, error] {
+        if (error != nullptr) {
+            *error = static_cast<int>(file.LastError());
+        }
         return false;
+    };
+    if (!file.IsOpen()) {
+        return failed();
     }
     const char separator = csv ? ';' : '\t';
     for (const std::vector<std::string>& row : cells) {
@@ -31,10 +39,10 @@ bool WriteGridExport(const std::string& path, const std::vector<std::vector<std:
             }
         }
         if (!file.WriteLine(line)) {
-            return false;
+            return failed();
         }
     }
-    return file.Commit();
+    return file.Commit() || failed();
 }
 
 namespace {
@@ -54,6 +62,16 @@ QString AskExportPath(QWidget* owner, bool csv) {
         path += extension;
     }
     return path;
+}
+
+void Write(QWidget* owner, const QString& path, const std::vector<std::vector<std::string>>& cells,
+           bool csv) {
+    int error = 0;
+    if (!WriteGridExport(path.toStdString(), cells, csv, &error)) {
+        ShowError(owner,
+                  QString("Не удалось сохранить файл %1: %2").arg(path, std::strerror(error)),
+                  "Ошибка");
+    }
 }
 
 }  // namespace
@@ -78,7 +96,7 @@ void ExportGrid(QWidget* owner, const QTableWidget& grid, bool csv) {
         }
         cells.push_back(row);
     }
-    WriteGridExport(path.toStdString(), cells, csv);  // a failure is not reported
+    Write(owner, path, cells, csv);
 }
 
 void ExportGrid(QWidget* owner, const QAbstractItemModel& grid, bool csv) {
@@ -98,7 +116,7 @@ void ExportGrid(QWidget* owner, const QAbstractItemModel& grid, bool csv) {
         }
         cells.push_back(row);
     }
-    WriteGridExport(path.toStdString(), cells, csv);  // a failure is not reported
+    Write(owner, path, cells, csv);
 }
 
 void DrawGradient(QPainter& painter, const QRect& rect, const QColor& colour) {

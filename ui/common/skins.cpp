@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace ui {
 namespace {
@@ -91,7 +92,22 @@ QStringList SkinNames() {
     return names;
 }
 
-QString ApplySkin(const QString& name) {
+namespace {
+
+// Every existing control takes the palette now, shown or not yet shown: a
+// control created before the skin changed (a tab not yet opened, a window
+// being built) otherwise kept the colours of the skin before it, and a
+// heading could stay white on the next skin's grey. Palettes a control set
+// for itself (the verdict banner's green or red) are kept.
+void RepaintEveryControl() {
+    for (QWidget* w : QApplication::allWidgets()) {
+        QEvent changed(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(w, &changed);
+        w->update();
+    }
+}
+
+QString Apply(const QString& name) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (app != nullptr) {
@@ -115,6 +131,14 @@ QString ApplySkin(const QString& name) {
     }
     g_current = name;
     return g_current;
+}
+
+}  // namespace
+
+QString ApplySkin(const QString& name) {
+    const QString applied = Apply(name);
+    RepaintEveryControl();
+    return applied;
 }
 
 QString CurrentSkin() {

@@ -82,6 +82,7 @@ bool ScheduleGridModel::setData(const QModelIndex& index, const QVariant& value,
         return false;
     }
     emit dataChanged(index, index);
+    emit Edited();
     return true;
 }
 

@@ -27,6 +27,10 @@ class ScheduleGridModel : public QAbstractTableModel {
     // The table's texts of these grid rows (1..366) changed.
     void RowsChanged(int first_row, int last_row);
 
+  signals:
+    // The operator changed a cell's text.
+    void Edited();
+
   private:
     tab_logic::SchedTable& table_;
     QStringList dates_;  // set once: row r holds DayLabel(r)

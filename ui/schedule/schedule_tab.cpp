@@ -6,11 +6,13 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
+#include <QTableView>
 #include <cstring>
 
 #include "base/text_helpers.h"
 #include "config/settings_catalog.h"
 #include "engine/bus_tu_thread.h"
+#include "tab_logic/sched_check.h"
 #include "tab_logic/sched_columns.h"
 #include "tab_logic/sched_csv.h"
 #include "ui/common/export_grid.h"
@@ -48,6 +50,7 @@ ScheduleTab::ScheduleTab(QWidget* parent)
     model_ = new ScheduleGridModel(table_, QDate::currentDate().year(), this);
     grid->setModel(model_);
     grid->setItemDelegate(new ScheduleGridDelegate(grid));
+    connect(model_, &ScheduleGridModel::Edited, this, [this] { edited_ = true; });
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -179,11 +182,24 @@ void ScheduleTab::ShowAllSched() {
     RepaintIfVisible();
 }
 
-bool ScheduleTab::CheckSchedTable() {
-    const int invalid = table_.CheckSchedTable();
+bool ScheduleTab::CheckSchedTable(const QString& before) {
+    tab_logic::SchedRowFault fault;
+    const int invalid = table_.CheckSchedTable(&fault);
     if (invalid != 0) {
-        ShowError(this, QString("Строка номер %1 содержит ошибочные данные !").arg(invalid),
-                  "Ошибка");
+        // The faulty cell is selected and shown, so the operator sees at
+        // once what the message names.
+        QTableView* grid = ui_->StringGrid2;
+        const QModelIndex cell = model_->index(invalid - 1, fault.column);
+        grid->setCurrentIndex(cell);
+        grid->scrollTo(cell, QAbstractItemView::PositionAtCenter);
+    }
+    QString message = before;
+    if (invalid != 0) {
+        message +=
+            (message.isEmpty() ? "" : "\n\n") + Q(tab_logic::SchedFaultMessage(table_, fault));
+    }
+    if (!message.isEmpty()) {
+        ShowError(this, message, "Ошибка");
     }
     return invalid == 0;
 }
@@ -192,6 +208,18 @@ void ScheduleTab::ButtonReadAllSchedClick() {
     if (!MayStartJob()) {
         return;
     }
+    // Reading empties the grid: edits not yet saved or written would be lost.
+    if (edited_ &&
+        !AskYesNo(this,
+                  "В таблице расписания есть изменения, которые не сохранены в файл и не "
+                  "записаны в БУС.\nПрочитать расписание из БУС и заменить их?",
+                  "Внимание")) {
+        return;
+    }
+    if (!MayStartJob()) {
+        return;  // the question ran an event loop of its own
+    }
+    edited_ = false;
     engine::TBusTuThread& worker = *Host().Worker();
     table_.ClearRecords();
     ShowAllSched();
@@ -209,6 +237,7 @@ void ScheduleTab::ButtonWriteAllSchedClick() {
     }
     engine::TBusTuThread& worker = *Host().Worker();
     ShowAllSched();  // the texts as the device will hold them
+    edited_ = false;
     // No schedule job runs or waits (MayStartJob): the worker does not read
     // its table meanwhile.
     const tab_logic::SchedTable::Bytes& records = table_.Records();
@@ -285,22 +314,32 @@ void ScheduleTab::OnChecksumRead(engine::TBusTuThread& t) {
 }
 
 void ScheduleTab::LoadSchedCsv(const QString& path) {
-    const bool opened = tab_logic::LoadSchedCsv(S(path), table_);  // empties the table first
-    model_->RowsChanged(1, tab_logic::kSchedDays);
-    RepaintIfVisible();
-    if (!opened) {
+    // A file that is refused (too large, not a file, unreadable) leaves the
+    // grid as it was and says why.
+    tab_logic::SchedCsvLoad load;
+    const bool loaded = tab_logic::LoadSchedCsv(S(path), table_, load);
+    const QString message = Q(tab_logic::SchedCsvLoadMessage(S(path), load));
+    if (!loaded) {
+        ShowError(this, message, "Ошибка");
         return;
     }
+    model_->RowsChanged(1, tab_logic::kSchedDays);
+    RepaintIfVisible();
+    edited_ = false;
     file_name_ = path;
     Host().SetStatusText(1, path);
-    CheckSchedTable();  // fills the table up to the first invalid row, which it names
+    // Fills the table up to the first invalid row, which it names together
+    // with the day numbers the file held and the device has no day for.
+    CheckSchedTable(message);
 }
 
 void ScheduleTab::SaveSchedCsv(const QString& path) {
     file_name_ = path;
     Host().SetStatusText(1, path);
     int error = 0;
-    if (!tab_logic::SaveSchedCsv(S(path), table_, error)) {
+    if (tab_logic::SaveSchedCsv(S(path), table_, error)) {
+        edited_ = false;
+    } else {
         // The design says nothing here; the operator must know the file was
         // not written (the old one, if any, is as it was).
         ShowError(this, QString("Не удалось сохранить файл %1: %2").arg(path, std::strerror(error)),
@@ -351,6 +390,7 @@ void ScheduleTab::pmFillColClick() {
         return;
     }
     tab_logic::FillColumn(table_, column, S(text));
+    edited_ = true;
     model_->RowsChanged(1, tab_logic::kSchedDays);
 }
 
@@ -360,6 +400,7 @@ void ScheduleTab::pmCopyColClick() {
 
 void ScheduleTab::pmPasteRowClick() {
     tab_logic::PasteColumn(table_, CurrentColumn(), copied_column_);
+    edited_ = true;
     model_->RowsChanged(1, tab_logic::kSchedDays);
 }
 
@@ -369,6 +410,7 @@ void ScheduleTab::pmIncColTimeClick() {
     if (column >= 1 && column <= tab_logic::kSchedTextColumns &&
         AskAmount("Увеличить время", "Введите количество секунд", n)) {
         tab_logic::AddColumnTime(table_, column, n);
+        edited_ = true;
         model_->RowsChanged(1, tab_logic::kSchedDays);
     }
 }
@@ -379,6 +421,7 @@ void ScheduleTab::pmDecCellTimeClick() {
     if (column >= 1 && column <= tab_logic::kSchedTextColumns &&
         AskAmount("Уменьшить время", "Введите количество секунд", n)) {
         tab_logic::AddColumnTime(table_, column, -n);
+        edited_ = true;
         model_->RowsChanged(1, tab_logic::kSchedDays);
     }
 }
@@ -390,6 +433,7 @@ void ScheduleTab::pmIncValClick() {
         !tab_logic::ColumnHoldsTimes(table_, column) &&
         AskAmount("Увеличить значение", "Введите добавку", n)) {
         tab_logic::AddColumnValue(table_, column, n);
+        edited_ = true;
         model_->RowsChanged(1, tab_logic::kSchedDays);
     }
 }
@@ -401,6 +445,7 @@ void ScheduleTab::pmDecValClick() {
         !tab_logic::ColumnHoldsTimes(table_, column) &&
         AskAmount("Уменьшить значение", "Введите вычитаемое", n)) {
         tab_logic::AddColumnValue(table_, column, -n);
+        edited_ = true;
         model_->RowsChanged(1, tab_logic::kSchedDays);
     }
 }

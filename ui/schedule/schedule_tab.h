@@ -54,7 +54,9 @@ class ScheduleTab : public TabPage {
 
   private:
     void ShowSchedRow(int index);
-    bool CheckSchedTable();
+    // Checks every row; the first faulty cell is selected and named, after
+    // the text before (what a file load has to say), in one message.
+    bool CheckSchedTable(const QString& before = {});
     void LoadSchedCsv(const QString& path);
     void SaveSchedCsv(const QString& path);
     void SetStatus(tab_logic::SchedEvent event, engine::TBusTuThread& t);
@@ -93,6 +95,7 @@ class ScheduleTab : public TabPage {
     QAction* group_item_ = nullptr;
     QString file_name_;  // the last schedule CSV opened or saved
     int copied_column_ = 0;
+    bool edited_ = false;  // the operator changed texts since the last load, save, read or write
     bool job_pending_ = false;  // a schedule job queued and not yet ended
     QElapsedTimer job_idle_;    // since the worker was last seen busy with it
 };

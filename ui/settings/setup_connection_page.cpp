@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -29,10 +30,14 @@ SetupConnectionPage::SetupConnectionPage(QWidget* parent, config::TFastIniFile& 
         auto* item = new QListWidgetItem(Q(p.name), ports_);
         item->setData(Qt::UserRole, p.number);
     }
-    // The configured device (a pseudo-terminal, say) is offered even when the
-    // system does not list it.
-    if (!device.empty() && ports_->findItems(Q(device), Qt::MatchExactly).isEmpty()) {
-        (new QListWidgetItem(Q(device), ports_))->setData(Qt::UserRole, 0);
+    // The configured device (a pseudo-terminal, a udev link) is offered even
+    // when the system does not list it, and so is every path configured or
+    // typed before in this session: choosing another port must not lose it.
+    if (!device.empty()) {
+        RememberPath(Q(device));
+    }
+    for (const QString& path : KnownPaths()) {
+        AddPath(path);
     }
     for (int i = 0; i < ports_->count(); ++i) {
         QListWidgetItem* item = ports_->item(i);
@@ -45,6 +50,24 @@ SetupConnectionPage::SetupConnectionPage(QWidget* parent, config::TFastIniFile& 
     }
     connect(ports_, &QListWidget::itemClicked, this, [this] { emit PortClicked(); });
     layout->addWidget(ports_, 1);
+    // Any device path may be typed; Enter adds it to the list and chooses it.
+    auto* typed = new QHBoxLayout();
+    typed->addWidget(new QLabel("Путь к устройству", this));
+    path_ = new QLineEdit(this);
+    path_->setObjectName("EditComDevice");
+    path_->setPlaceholderText("/dev/serial/by-id/...");
+    typed->addWidget(path_, 1);
+    layout->addLayout(typed);
+    connect(path_, &QLineEdit::returnPressed, this, [this] {
+        const QString path = path_->text().trimmed();
+        if (path.isEmpty()) {
+            return;
+        }
+        RememberPath(path);
+        ports_->setCurrentItem(AddPath(path));
+        path_->clear();
+        emit PortClicked();
+    });
     auto* row = new QHBoxLayout();
     row->addWidget(new QLabel("Таймаут, мс", this));
     timeout_ = new QSpinBox(this);
@@ -62,20 +85,46 @@ SetupConnectionPage::SetupConnectionPage(QWidget* parent, config::TFastIniFile& 
     layout->addWidget(debug_);
 }
 
+QStringList& SetupConnectionPage::KnownPaths() {
+    static QStringList paths;  // for the program's lifetime
+    return paths;
+}
+
+void SetupConnectionPage::RememberPath(const QString& path) {
+    if (!KnownPaths().contains(path)) {
+        KnownPaths() << path;
+    }
+}
+
+QListWidgetItem* SetupConnectionPage::AddPath(const QString& path) {
+    const QList<QListWidgetItem*> present = ports_->findItems(path, Qt::MatchExactly);
+    if (!present.isEmpty()) {
+        return present.front();
+    }
+    auto* item = new QListWidgetItem(path, ports_);
+    item->setData(Qt::UserRole, 0);
+    return item;
+}
+
 bool SetupConnectionPage::Apply() {
     config::TFastIniFile& ini = Ini();
     bool changed = false;
-    QListWidgetItem* item = ports_->currentItem();
-    const int number = item != nullptr ? item->data(Qt::UserRole).toInt() : 1;
-    const std::string device =
-        item != nullptr && item->data(Qt::UserRole).toInt() == 0 ? S(item->text()) : "";
-    if (number != 0 && number != ReadSetting(ini, k::ComPort)) {
-        WriteSetting(ini, k::ComPort, number);
-        changed = true;
-    }
-    if (device != ReadSetting(ini, k::ComDevice)) {
-        WriteSetting(ini, k::ComDevice, device);
-        changed = true;
+    // Only a port the operator sees chosen is stored: with none (a click on
+    // the list's empty space, a configured port not present) the stored
+    // port stays as it is, never an empty or made-up one.
+    const QList<QListWidgetItem*> chosen = ports_->selectedItems();
+    if (!chosen.isEmpty() && !chosen.front()->text().isEmpty()) {
+        const QListWidgetItem* item = chosen.front();
+        const int number = item->data(Qt::UserRole).toInt();
+        const std::string device = number == 0 ? S(item->text()) : "";
+        if (number != 0 && number != ReadSetting(ini, k::ComPort)) {
+            WriteSetting(ini, k::ComPort, number);
+            changed = true;
+        }
+        if (device != ReadSetting(ini, k::ComDevice)) {
+            WriteSetting(ini, k::ComDevice, device);
+            changed = true;
+        }
     }
     if (static_cast<int16_t>(timeout_->value()) != ReadSetting(ini, k::TimeOut)) {
         WriteSetting(ini, k::TimeOut, timeout_->value());

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QStringList>
+
 #include "ui/settings/setup_page.h"
 
+class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QSpinBox;
 
 namespace ui {
 
 // Tab " Подключение ": the test unit's port, answer time-out and debug log.
-// These apply at once (Apply), not when the dialog closes.
+// These apply at once (Apply), not when the dialog closes. Besides the ports
+// the system reports, any device path can be typed (a udev link, the bench's
+// pseudo-terminal); such a path stays listed after another port is chosen.
 class SetupConnectionPage : public SetupPage {
     Q_OBJECT
   public:
@@ -23,8 +29,16 @@ class SetupConnectionPage : public SetupPage {
     void PortClicked();
 
   private:
+    // Device paths configured or typed in this program run, listed at every
+    // opening even when the system does not report them.
+    static QStringList& KnownPaths();
+    static void RememberPath(const QString& path);
+    // The list's item for path, added when missing.
+    QListWidgetItem* AddPath(const QString& path);
+
     bool& debug_flag_;
     QListWidget* ports_;
+    QLineEdit* path_;
     QSpinBox* timeout_;
     QCheckBox* debug_;
 };

@@ -1,5 +1,6 @@
 #include "ui/test/test_grid_delegate.h"
 
+#include <QFontInfo>
 #include <QPainter>
 
 #include "ui/common/export_grid.h"
@@ -9,6 +10,23 @@ namespace ui {
 
 namespace {
 constexpr int kFrame = 3;  // width of the selection frame, pixels
+}
+
+bool TestGridDelegate::TwoLineFont(const QFont& font, const QRect& area, const QString& text,
+                                   QFont& fitted) {
+    // The cell's own size first; smaller only as far as two lines need to
+    // fit a low row, and never below a readable size.
+    fitted = font;
+    int px = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    for (; px >= kSmallestPx; --px) {
+        fitted.setPixelSize(px);
+        const QRect need = QFontMetrics(fitted).boundingRect(
+            area, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, text);
+        if (need.width() <= area.width() && need.height() <= area.height()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TestGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -37,11 +55,18 @@ void TestGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(text);
     painter->setFont(option.font);
     const QRect area = option.rect.adjusted(index.column() == 1 ? 4 : 2, 0, -2, 0);
-    // A value too long for its cell ends in "…" instead of being cut at both ends.
-    const QString value =
-        option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, area.width());
-    painter->drawText(
-        area, (index.column() == 1 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter, value);
+    const int align = (index.column() == 1 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    const QString shown = index.data().toString();
+    QFont wrapped;
+    if (index.column() == 2 && option.fontMetrics.horizontalAdvance(shown) > area.width() &&
+        TwoLineFont(option.font, area, shown, wrapped)) {
+        painter->setFont(wrapped);
+        painter->drawText(area, align | Qt::TextWordWrap, shown);
+    } else {
+        // A text too long for its cell ends in "…" instead of being cut at both ends.
+        painter->drawText(area, align,
+                          option.fontMetrics.elidedText(shown, Qt::ElideRight, area.width()));
+    }
     // The selected row is framed in the selection colour, never filled with
     // it: a green or red row stays green or red.
     if (selected) {

@@ -1,6 +1,7 @@
 #include "ui/test/test_tab.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPalette>
 #include <QResizeEvent>
@@ -18,6 +19,7 @@
 #include "tab_logic/test_verdict.h"
 #include "ui/common/qt_text.h"
 #include "ui/test/test_grid_delegate.h"
+#include "ui/test/test_grid_layout.h"
 #include "ui_test_tab.h"
 
 namespace ui {
@@ -30,6 +32,11 @@ constexpr int kColumns = 5;       // №, test, value, result, time
 constexpr int kSavedColumns = 4;  // the widths the settings keep
 constexpr std::array<int, kColumns> kDesignWidths = {40, 317, 150, 112, 80};
 constexpr int kDesignFontPx = 13;
+// Values the value column is sized for before they come: the usual answer
+// of each step with a value of its own (longer ones widen it as they come).
+const char* const kTypicalValues[] = {"Освещённость: 200,10",  "Напряжение: 228 В",
+                                      "Ток: 20 мА, 95 мА",     "U10: 4093,1750,1140",
+                                      "S/N: 12345 Попытка: 1", "RSSI=-61,SNR=9"};
 
 }  // namespace
 
@@ -39,6 +46,10 @@ TestTab::TestTab(QWidget* parent)
     QTableWidget* grid = ui_->StringGrid1;
     grid->setRowCount(engine::kStepCount);
     grid->setItemDelegate(new TestGridDelegate(grid));
+    for (int c = 0; c < kColumns; ++c) {
+        QTableWidgetItem* heading = grid->horizontalHeaderItem(c);
+        heading->setToolTip(heading->text());  // kept whole where the column is narrow
+    }
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->verticalHeader()->setMinimumSectionSize(1);
@@ -48,7 +59,9 @@ TestTab::TestTab(QWidget* parent)
     header->setSectionResizeMode(1, QHeaderView::Stretch);  // the test names take the rest
     // A column the operator widens keeps its width at every window size.
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (!fitting_ && column != 1 && column < kColumns) {
+        // Only a drag with the mouse is the operator's choice.
+        if (!fitting_ && column != 1 && column < kColumns &&
+            QGuiApplication::mouseButtons() != Qt::NoButton) {
             base_widths_[static_cast<size_t>(column)] = static_cast<int>(size / scale_);
         }
     });
@@ -112,9 +125,14 @@ void TestTab::ApplyInfWidth() {
         return;
     }
     // The panel grows with the letters, but never takes more than 30 % of
-    // the tab from the grid.
+    // the tab from the grid, nor the room the grid needs to show every name
+    // and value whole (down to what its button needs).
     const int total = ui_->SplitterTest->width() - ui_->SplitterTest->handleWidth();
-    const int inf = std::min(static_cast<int>(inf_width_ * scale_), total * 3 / 10);
+    int inf = std::min(static_cast<int>(inf_width_ * scale_), total * 3 / 10);
+    if (total - inf < grid_need_) {
+        const int least = std::max(ui_->ButtonBreakTest->sizeHint().width() + 12, total / 5);
+        inf = std::min(inf, std::max(total - grid_need_, least));
+    }
     ui_->SplitterTest->setSizes({total - inf, inf});
     inf_applied_ = true;
 }
@@ -149,24 +167,7 @@ void TestTab::FitToSize() {
     grid->horizontalHeader()->setFont(font);
     grid->verticalHeader()->setDefaultSectionSize(row_height);
     grid->horizontalHeader()->setFixedHeight(std::max(row_height, available - rows * row_height));
-    // Fixed columns at the scaled width, narrowed together when the grid is
-    // too small; the test names take what is left.
-    const int width = grid->viewport()->width();
-    int fixed = 0;
-    for (int c = 0; c < kColumns; ++c) {
-        if (c != 1) {
-            fixed += static_cast<int>(base_widths_[static_cast<size_t>(c)] * scale_);
-        }
-    }
-    const double narrow = fixed + 120 > width && fixed > 0
-                              ? std::max(width - 120, 0) / static_cast<double>(fixed)
-                              : 1.0;
-    for (int c = 0; c < kColumns; ++c) {
-        if (c != 1) {
-            grid->setColumnWidth(
-                c, static_cast<int>(base_widths_[static_cast<size_t>(c)] * scale_ * narrow));
-        }
-    }
+    FitColumns();
     QFont action = ui_->PanelAction->font();
     action.setPixelSize(std::clamp(font_px * 3 / 2, 19, 48));
     ui_->PanelAction->setFont(action);
@@ -180,28 +181,101 @@ void TestTab::FitToSize() {
     ui_->LabelShift->setFont(small);
     ui_->LabelRunTime->setFont(small);
     verdict_px_ = std::clamp(height() / 16, 24, 72);
-    ui_->PanelResult->setFixedHeight(verdict_px_ * 5 / 2 + 12);
     FitVerdictFont();
     fitting_ = false;
 }
 
+QStringList TestTab::ColumnTexts(int column) const {
+    QStringList texts;
+    const QTableWidget* grid = ui_->StringGrid1;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (const QTableWidgetItem* item = grid->item(row, column)) {
+            texts << item->text();
+        }
+    }
+    return texts;
+}
+
+void TestTab::FitColumns() {
+    // The number, result and time columns as wide as their content, the
+    // values on one line (two when the grid is narrow), the names the rest:
+    // no step name and no usual value is cut at any window size.
+    const bool was_fitting = fitting_;
+    fitting_ = true;
+    QTableWidget* grid = ui_->StringGrid1;
+    QHeaderView* header = grid->horizontalHeader();
+    // What each heading needs in the header's own measure, at the grid's size.
+    TestGridLayout::Widths headings{};
+    for (int c = 0; c < kColumns; ++c) {
+        QTableWidgetItem* item = grid->horizontalHeaderItem(c);
+        item->setText(item->toolTip());  // the whole heading
+        item->setFont(grid->font());
+        headings[static_cast<size_t>(c)] = header->sectionSizeHint(c);
+    }
+    const TestGridLayout layout(grid->font(), headings);
+    const QStringList names = ColumnTexts(1);
+    QStringList values = ColumnTexts(2);
+    for (const char* typical : kTypicalValues) {
+        values << typical;
+    }
+    TestGridLayout::Widths chosen{};
+    for (int c = 0; c < kColumns; ++c) {
+        // A width the operator dragged to, at this scale.
+        const size_t i = static_cast<size_t>(c);
+        chosen[i] =
+            base_widths_[i] != kDesignWidths[i] ? static_cast<int>(base_widths_[i] * scale_) : 0;
+    }
+    QFont smallest = grid->font();
+    smallest.setPixelSize(TestGridDelegate::kSmallestPx);
+    const bool two_lines =
+        2 * QFontMetrics(smallest).height() <= grid->verticalHeader()->defaultSectionSize();
+    const TestGridLayout::Widths widths =
+        layout.Fit(names, values, grid->viewport()->width(), chosen, two_lines);
+    for (int c = 0; c < kColumns; ++c) {
+        const int width = widths[static_cast<size_t>(c)];
+        if (c != 1) {
+            grid->setColumnWidth(c, width);
+        }
+        // A heading wider than its column is drawn smaller, and ends in "…"
+        // below a readable size rather than being cut at both ends.
+        QTableWidgetItem* item = grid->horizontalHeaderItem(c);
+        QFont heading = grid->font();
+        for (int px = heading.pixelSize(); header->sectionSizeHint(c) > width && px > 10;) {
+            heading.setPixelSize(--px);
+            item->setFont(heading);
+        }
+        for (QString text = item->text(); header->sectionSizeHint(c) > width && text.size() > 1;) {
+            text.chop(1);
+            item->setText(text + "…");
+        }
+    }
+    grid_need_ = layout.OneLineWidth(names, values) + 2 * grid->frameWidth();
+    fitting_ = was_fitting;
+}
+
 void TestTab::FitVerdictFont() {
-    // The largest size up to the window's that shows the whole text on two lines.
+    // The largest size up to the window's that shows the whole text in the
+    // banner's height, measured bold as it is drawn. A text too long even at
+    // the smallest size (a verdict that could not be archived, with its file
+    // and reason) makes the banner taller instead of being cut.
     QLabel* banner = ui_->PanelResult;
-    const QRect box(0, 0, std::max(banner->width() - 24, 50), banner->height() - 12);
+    const int base = verdict_px_ * 5 / 2 + 12;
+    const int chrome = 2 * (banner->margin() + banner->frameWidth());
+    const int width = std::max(banner->width() - chrome, 50);
     QFont font("Arial");
+    font.setBold(true);
     int px = verdict_px_;
-    for (; px > 12; px -= 2) {
+    QRect need;
+    for (;; px -= 2) {
         font.setPixelSize(px);
-        const QRect need = QFontMetrics(font).boundingRect(box, Qt::AlignCenter | Qt::TextWordWrap,
-                                                           banner->text());
-        if (need.width() <= box.width() && need.height() <= box.height()) {
+        need = QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000),
+                                               Qt::AlignCenter | Qt::TextWordWrap, banner->text());
+        if ((need.width() <= width && need.height() <= base - chrome) || px <= 12) {
             break;
         }
     }
-    font.setPixelSize(px);
-    font.setBold(true);
     banner->setFont(font);
+    banner->setFixedHeight(std::max(base, need.height() + chrome));
 }
 
 void TestTab::SetVerdict(const QString& text, Verdict kind) {
@@ -323,6 +397,7 @@ void TestTab::SetValue(int row, const QString& value) {
     QTableWidgetItem* cell = ui_->StringGrid1->item(row, 2);
     cell->setText(value);
     cell->setToolTip(value);  // the whole value where the cell ends in "…"
+    FitColumns();             // a longer value than usual widens its column
 }
 
 void TestTab::StepEnded(int row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -76,6 +77,8 @@ class TestTab : public TabPage {
     void Archive(bool passed, const std::string& verdict, engine::TBusTuThread& t);
     void CountdownTick();
     void FitToSize();
+    void FitColumns();
+    QStringList ColumnTexts(int column) const;
     void FitVerdictFont();
     void ApplyInfWidth();
 
@@ -94,6 +97,7 @@ class TestTab : public TabPage {
     int inf_width_ = 0;
     bool inf_applied_ = false;
     int verdict_px_ = 24;
+    int grid_need_ = 0;  // grid width that shows every name and value on one line
 };
 
 }  // namespace ui

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+#include <filesystem>
 
 #include "base/cp1251.h"
 #include "config/temp_dir.h"
@@ -93,7 +94,7 @@ void Answer(const QString& text) {
 }
 
 // A whole year: two to four switching points a day, times as an operator
-// types them (6:05, 18:30:07), some with slot 2 empty, DIMM up to 300.
+// types them (6:05, 18:30:07), some with slot 2 empty, DIMM up to 255.
 std::string Fixture(int invalid_row = 0) {
     std::string csv;
     for (int d = 1; d <= 366; ++d) {
@@ -101,7 +102,7 @@ std::string Fixture(int invalid_row = 0) {
         if (d == invalid_row) {
             std::snprintf(line, sizeof line, "%d;6:00;10;;;;;;;;;\r\n", d);  // one point only
         } else if (d % 5 == 0) {
-            std::snprintf(line, sizeof line, "%d;%d:%02d;%d;;;17:%02d:%02d;%d;;;23:59:59;300;\r\n",
+            std::snprintf(line, sizeof line, "%d;%d:%02d;%d;;;17:%02d:%02d;%d;;;23:59:59;255;\r\n",
                           d, 4 + d % 3, d % 60, d % 256, d % 60, d % 59, 255 - d % 200);
         } else {
             std::snprintf(line, sizeof line, "%d;%d:%02d;%d;18:30:%02d;%d;;;;;;\r\n", d, 5 + d % 2,
@@ -237,7 +238,7 @@ void ScheduleTabTest::WholeTableRoundWithChecksum() {
     QCOMPARE(Find<QLabel>(w, "StatusPanel1")->text(),
              QString::fromStdString(station.Dir().File("year.csv")));
     QCOMPARE(Cell(w, 1, 1), QString("6:01"));
-    QCOMPARE(Cell(w, 5, 10), QString("300"));
+    QCOMPARE(Cell(w, 5, 10), QString("255"));
 
     // Write with group operations: the grid shows the normal form at once.
     Find<QPushButton>(w, "ButtonWriteAllSched")->click();
@@ -250,8 +251,23 @@ void ScheduleTabTest::WholeTableRoundWithChecksum() {
     QCOMPARE(bench.CommandCount('z'), 6);
     QCOMPARE(bench.FinishCount(), 1);
 
-    // Read back into an emptied grid: every cell as written.
+    // An edit not saved nor written: "Прочитать" asks first; "no" keeps it.
     QVERIFY(Until([&] { return Connected(w); }));
+    SetCell(w, 1, 2, "77");
+    QString question;
+    ui::AnswerNextModal([&question](QDialog& d) {
+        QVERIFY(d.objectName() == "FormOkDialog");
+        question = d.windowTitle() + ": " + d.findChild<QLabel*>()->text();
+        d.reject();
+    });
+    Find<QPushButton>(w, "ButtonReadAllSched")->click();
+    QCOMPARE(question, QString("Внимание: В таблице расписания есть изменения, которые не "
+                               "сохранены в файл и не записаны в БУС.\nПрочитать расписание из "
+                               "БУС и заменить их?"));
+    QCOMPARE(Cell(w, 1, 2), QString("77"));
+    QVERIFY(Label(w).startsWith("Запись успешно завершена ("));  // nothing queued
+    // "Yes": read back into an emptied grid, every cell as written.
+    ui::AnswerNextModal([](QDialog& d) { d.accept(); });
     Find<QPushButton>(w, "ButtonReadAllSched")->click();
     QCOMPARE(Label(w), QString("Подготовка чтения ... "));
     QCOMPARE(Cell(w, 1, 1), QString());
@@ -259,6 +275,12 @@ void ScheduleTabTest::WholeTableRoundWithChecksum() {
     CompareGrid(w, expected);
     QCOMPARE(bench.CommandCount('d'), 45);
     QCOMPARE(bench.CommandCount('r'), 6);
+    // What was read is no edit: a second read asks nothing.
+    QVERIFY(Until([&] { return Connected(w); }));
+    Find<QPushButton>(w, "ButtonReadAllSched")->click();
+    QCOMPARE(Label(w), QString("Подготовка чтения ... "));
+    QVERIFY(Until([&] { return Label(w).startsWith("Чтение успешно завершено ("); }));
+    QCOMPARE(bench.CommandCount('r'), 12);
 
     // The device's checksum is the CRC-32 of what was written.
     QVERIFY(Until([&] { return Connected(w); }));
@@ -272,25 +294,65 @@ void ScheduleTabTest::InvalidRowStopsTheWriteBeforeAnythingIsSent() {
     testing_support::InProcessStation station;
     ui::TFormTuQor& w = station.Window();
     sim::BenchModel& bench = station.Model();
-    testing_support::WriteBytes(station.Dir().File("bad.csv"), Fixture(200));
+    // Day 400 has no row: named when loading, the other lines are read.
+    testing_support::WriteBytes(station.Dir().File("bad.csv"),
+                                Fixture(200) + "400;6:00;1;7:00;2;\r\n");
     w.show();
     ShowScheduleTab(w);
     QVERIFY(Until([&] { return Connected(w); }));
-    // Loading names the first invalid row once.
+    QTableView* grid = Find<QTableView>(w, "StringGrid2");
+    // Loading names the refused line and the first invalid row once, and
+    // selects the cell it names.
     QString message;
     CatchMessage(message);
-    ui::AnswerNextFileDialog(QString::fromStdString(station.Dir().File("bad.csv")));
+    const QString path = QString::fromStdString(station.Dir().File("bad.csv"));
+    ui::AnswerNextFileDialog(path);
     Item(w, "pmOpenCsv");
-    QCOMPARE(message, QString("Строка номер 200 содержит ошибочные данные !"));
-    // So does the write, and nothing reaches the device.
-    SetCell(w, 300, 3, "1:00");  // a second invalid row: only the first is named
-    message.clear();
-    CatchMessage(message);
-    Find<QPushButton>(w, "ButtonWriteAllSched")->click();
-    QCOMPARE(message, QString("Строка номер 200 содержит ошибочные данные !"));
-    QCOMPARE(Label(w), QString());
-    QCOMPARE(Cell(w, 1, 1), QString("6:01"));  // not shown anew
-    Item(w, "pmShedCs");                       // a later job: the write was never queued
+    QCOMPARE(message, "Файл " + path +
+                          ", строка 367: номер дня «400» вне диапазона 1–366, строка не "
+                          "загружена.\n\nСтрока номер 200 содержит ошибочные данные !\nСтолбец "
+                          "«Время 2»: в строке меньше двух точек переключения.");
+    QCOMPARE(grid->currentIndex(), grid->model()->index(199, 3));
+    QCOMPARE(Cell(w, 199, 1), QString("6:19"));
+    // So does the write, for every value the device cannot hold, and nothing
+    // reaches the device: the texts stay as typed.
+    SetCell(w, 200, 3, "18:00");
+    SetCell(w, 200, 4, "5");
+    const struct {
+        int row, column;
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {12, 2, "101x",
+         "Столбец «DIMM 1»: уровень «101x» не читается: нужно целое число от 0 до 255."},
+        {31, 4, "256",
+         "Столбец «DIMM 2»: уровень «256» не читается: нужно целое число от 0 до 255."},
+        {32, 2, "-1", "Столбец «DIMM 1»: уровень «-1» не читается: нужно целое число от 0 до 255."},
+        {40, 2, "abc",
+         "Столбец «DIMM 1»: уровень «abc» не читается: нужно целое число от 0 до 255."},
+        {250, 3, "25:61",
+         "Столбец «Время 2»: время «25:61» не читается: нужно Ч:ММ или Ч:ММ:СС от 0:00 до "
+         "23:59:59."},
+        {2, 3, "24:00",
+         "Столбец «Время 2»: время «24:00» не читается: нужно Ч:ММ или Ч:ММ:СС от 0:00 до "
+         "23:59:59."},
+    };
+    for (const auto& c : cases) {
+        const QString before = Cell(w, c.row, c.column);
+        SetCell(w, c.row, c.column, c.text);
+        SetCell(w, 300, 3, "1:00");  // a later invalid row: only the first is named
+        message.clear();
+        CatchMessage(message);
+        Find<QPushButton>(w, "ButtonWriteAllSched")->click();
+        QCOMPARE(message,
+                 QString("Строка номер %1 содержит ошибочные данные !\n").arg(c.row) + c.why);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(c.row - 1, c.column));
+        QCOMPARE(Label(w), QString());
+        QCOMPARE(Cell(w, c.row, c.column), QString(c.text));
+        QCOMPARE(Cell(w, 1, 1), QString("6:01"));  // not shown anew
+        SetCell(w, c.row, c.column, before);
+    }
+    Item(w, "pmShedCs");  // a later job: the write was never queued
     QVERIFY(Until([&] { return Label(w).startsWith("Контрольная"); }));
     QCOMPARE(bench.CommandCount('z') + bench.CommandCount('y') + bench.FinishCount(), 0);
     QCOMPARE(bench.CommandCount('m'), 1);  // the checksum job's preamble only
@@ -412,14 +474,31 @@ void ScheduleTabTest::EditingColumnOperationsFilesAndExport() {
     QCOMPARE(Find<QLabel>(w, "StatusPanel1")->text(), path + ".csv");
     const std::string bytes = testing_support::ReadBytes(station.Dir().File("saved.csv"));
     QVERIFY(bytes.rfind("1;22:59:59;7;22:59:59;;;;;;;;\r\n2;5:01;7;5:01;;;;;;;;\r\n", 0) == 0);
-    ui::AnswerNextFileDialog(QString::fromStdString(station.Dir().File("missing.csv")));
-    Item(w, "pmOpenCsv");  // does not open: the grid is empty
-    QCOMPARE(Cell(w, 1, 1), QString());
+    // A file that does not open, or is far too large to be a schedule, is
+    // refused with the reason; the grid stays as it was.
     QString message;
+    CatchMessage(message);
+    ui::AnswerNextFileDialog(QString::fromStdString(station.Dir().File("missing.csv")));
+    Item(w, "pmOpenCsv");
+    QVERIFY2(message.startsWith("Не удалось открыть файл " +
+                                QString::fromStdString(station.Dir().File("missing.csv")) + ": "),
+             qPrintable(message));
+    QCOMPARE(Cell(w, 1, 1), QString("22:59:59"));
+    const std::string huge = station.Dir().File("huge.csv");
+    testing_support::WriteBytes(huge, "1;6:00;1;7:00;2;\r\n");
+    std::filesystem::resize_file(huge, 100u << 20);  // 100 MB, sparse
+    CatchMessage(message);
+    ui::AnswerNextFileDialog(QString::fromStdString(huge));
+    Item(w, "pmOpenCsv");
+    QCOMPARE(message, "Файл " + QString::fromStdString(huge) +
+                          " не загружен: его размер 104857600 байт, а файл расписания может "
+                          "занимать не больше 1 МБ (1048576 байт).");
+    QCOMPARE(Cell(w, 1, 1), QString("22:59:59"));
     CatchMessage(message);  // the rows are not valid schedule days
     ui::AnswerNextFileDialog(path + ".csv");
     Item(w, "pmOpenCsv");
-    QCOMPARE(message, QString("Строка номер 1 содержит ошибочные данные !"));
+    QVERIFY2(message.startsWith("Строка номер 1 содержит ошибочные данные !\nСтолбец «DIMM 2»"),
+             qPrintable(message));
     QCOMPARE(Cell(w, 1, 1), QString("22:59:59"));
     QCOMPARE(Cell(w, 200, 2), QString("7"));
     // A save that fails says so and keeps nothing half-written.
@@ -439,6 +518,12 @@ void ScheduleTabTest::EditingColumnOperationsFilesAndExport() {
     Item(w, "pmExportSchedText");
     QVERIFY(testing_support::ReadBytes(station.Dir().File("export.txt")).find("1\t22:59:59\t7") !=
             std::string::npos);
+    // An export that cannot be written says so, with the file.
+    CatchMessage(message);
+    ui::AnswerNextFileDialog("/nonexistent-folder/e");
+    Item(w, "pmSchedExcel");
+    QVERIFY2(message.startsWith("Не удалось сохранить файл /nonexistent-folder/e.csv: "),
+             qPrintable(message));
 }
 
 void ScheduleTabTest::RoundAgainstTheBenchOnAPseudoTerminal() {

@@ -131,6 +131,68 @@ class FormSetupTest : public QObject {
         setup.reject();
     }
 
+    void PortListKeepsDevicePathsAndNeverSavesAnEmptyPort() {
+        config::SettingsIni->WriteString("SETUP", "ComDevice", "/dev/pts/77");
+        config::SettingsIni->Save();
+        auto listed = [](QListWidget* list) {
+            QStringList items;
+            for (int i = 0; i < list->count(); ++i) {
+                items << list->item(i)->text();
+            }
+            return items;
+        };
+        const QString by_id = "/dev/serial/by-id/usb-Kalvet_TU-if00";
+        bool debug = false;
+        {
+            ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
+            setup.show();
+            auto* list = Find<QListWidget>(setup, "ListBoxPorts");
+            QCOMPARE(list->currentItem()->text(), QString("/dev/pts/77"));
+            // A click on the list's empty space chooses nothing: nothing is stored.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              QPoint(5, list->viewport()->height() - 3));
+            setup.ApplyConnection();
+            QCOMPARE(config::SettingsIni->ReadString("SETUP", "ComDevice", "x"),
+                     std::string("/dev/pts/77"));
+            QVERIFY(Saved().find("ComPort=") == std::string::npos);
+            // A typed path is taken at once; the one before stays listed.
+            auto* typed = Find<QLineEdit>(setup, "EditComDevice");
+            QTest::keyClicks(typed, " " + by_id + " ");
+            QTest::keyClick(typed, Qt::Key_Return);
+            QVERIFY(Saved().find("ComDevice=" + by_id.toStdString() + "\r\n") != std::string::npos);
+            QCOMPARE(list->currentItem()->text(), by_id);
+            QVERIFY(listed(list).contains("/dev/pts/77"));
+            setup.reject();
+        }
+        // Opened again: both paths offered, the chosen one selected.
+        {
+            ui::TFormSetup again(nullptr, *config::SettingsIni, debug);
+            auto* list = Find<QListWidget>(again, "ListBoxPorts");
+            QVERIFY(listed(list).contains("/dev/pts/77"));
+            QCOMPARE(list->currentItem()->text(), by_id);
+            // An empty Enter adds nothing and changes nothing.
+            QTest::keyClick(Find<QLineEdit>(again, "EditComDevice"), Qt::Key_Return);
+            again.ApplyConnection();
+            QCOMPARE(config::SettingsIni->ReadString("SETUP", "ComDevice", "x"),
+                     by_id.toStdString());
+            QVERIFY(!listed(list).contains(""));
+            again.reject();
+        }
+        // A configured port the system does not have stays as it is; no
+        // other one is made up when the page is left.
+        config::SettingsIni->WriteString("SETUP", "ComDevice", "");
+        config::SettingsIni->WriteInteger("SETUP", "ComPort", 57);
+        config::SettingsIni->Save();
+        {
+            ui::TFormSetup setup(nullptr, *config::SettingsIni, debug);
+            QVERIFY(Find<QListWidget>(setup, "ListBoxPorts")->selectedItems().isEmpty());
+            setup.ApplyConnection();
+            QVERIFY(!setup.ConnectionChanged());
+            QVERIFY(Saved().find("ComPort=57\r\n") != std::string::npos);
+            setup.reject();
+        }
+    }
+
   private:
     testing_support::TempDir dir_;
 };

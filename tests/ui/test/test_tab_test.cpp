@@ -32,6 +32,7 @@ class TestTabTest : public QObject {
     void StartAsksWhenTheStationIsNotReady();
     void SelectionNeverLooksLikeAFailure();
     void RowsAndVerdictFitAtEverySize();
+    void NotArchivedBannerShowsWholeAtTheDefaultSize();
     void ClosingDuringARunAsksFirst();
     void WholeRunOverThePseudoTerminalAndTheBroker();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
@@ -241,24 +242,86 @@ void TestTabTest::SelectionNeverLooksLikeAFailure() {
     ui::ApplySkin("Ubuntu (internal)");
 }
 
+namespace {
+
+struct WindowSize {
+    int width, height;
+    const char* picture;  // "test-failed-" or "test-passed-" before it
+};
+const WindowSize kSizes[] = {
+    {800, 560, "minimum.png"}, {1093, 600, "default.png"}, {1920, 1080, "full-hd.png"}};
+
+bool ResizeAndSettle(QWidget& w, const WindowSize& size) {
+    w.resize(size.width, size.height);
+    const bool resized = Until([&] { return w.width() == size.width; });
+    testing_support::WaitUntil([] { return false; }, 100);  // the layout settles
+    return resized;
+}
+
+// Why a cell's text does not show whole, measured with the cell's font: a
+// name must fit its column on one line (beside the 4 + 2 pixels the painter
+// keeps free), a value on one line or broken at a blank on two, both lines
+// within the row's height. Empty when it shows whole.
+QString Cut(const QTableWidget& grid, int row, int column) {
+    const QString text = grid.item(row, column)->text();
+    const QFontMetrics metrics(grid.font());
+    const int width = grid.columnWidth(column) - (column == 1 ? 6 : 4);
+    if (metrics.horizontalAdvance(text) <= width) {
+        return {};
+    }
+    if (column == 2 && 2 * metrics.lineSpacing() <= grid.rowHeight(row)) {
+        for (int at = text.indexOf(' '); at >= 0; at = text.indexOf(' ', at + 1)) {
+            if (metrics.horizontalAdvance(text.left(at)) <= width &&
+                metrics.horizontalAdvance(text.mid(at + 1)) <= width) {
+                return {};
+            }
+        }
+    }
+    return QString("row %1 column %2 \"%3\": %4 px of text in %5 px (row %6 px)")
+        .arg(row + 1)
+        .arg(column)
+        .arg(text)
+        .arg(metrics.horizontalAdvance(text))
+        .arg(width)
+        .arg(grid.rowHeight(row));
+}
+
+}  // namespace
+
 void TestTabTest::RowsAndVerdictFitAtEverySize() {
     testing_support::InProcessStation station;
     ui::TFormTuQor& w = station.Window();
-    QVERIFY(RunWithLowMains(station));
     auto* grid = Find<QTableWidget>(w, "StringGrid1");
     auto* banner = Find<QLabel>(w, "PanelResult");
+    // A passed run: every step's name and its usual value, whole at every size.
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QVERIFY(Until([&] { return Verdict(w).endsWith(" исправно ..."); }));
+    QVERIFY(Cell(w, 1, 2).startsWith("Освещённость: "));
+    for (const WindowSize& size : kSizes) {
+        QVERIFY(ResizeAndSettle(w, size));
+        Picture(w, (QByteArray("test-passed-") + size.picture).constData());
+        for (int row = 0; row < 13; ++row) {
+            for (int column = 1; column <= 4; ++column) {
+                const QString cut = Cut(*grid, row, column);
+                QVERIFY2(cut.isEmpty(),
+                         qPrintable(QString("%1x%2 %3").arg(size.width).arg(size.height).arg(cut)));
+            }
+        }
+        // The result and time columns no wider than their heading needs.
+        QFont bold = grid->font();
+        bold.setBold(true);
+        QVERIFY(grid->columnWidth(3) <= QFontMetrics(bold).horizontalAdvance("Результат") + 24);
+        QVERIFY(grid->columnWidth(4) <=
+                QFontMetrics(grid->font()).horizontalAdvance("999,9 с") + 24);
+    }
+    QVERIFY(Until([&] { return Idle(w); }));
+    QVERIFY(RunWithLowMains(station));
     int last_font = 0;
-    const struct {
-        int width, height;
-        const char* picture;
-    } sizes[] = {{800, 560, "test-failed-minimum.png"},
-                 {1093, 600, "test-failed-default.png"},
-                 {1920, 1080, "test-failed-full-hd.png"}};
-    for (const auto& size : sizes) {
-        w.resize(size.width, size.height);
-        QVERIFY(Until([&] { return w.width() == size.width; }));
-        testing_support::WaitUntil([] { return false; }, 100);  // the layout settles
-        Picture(w, size.picture);
+    for (const WindowSize& size : kSizes) {
+        QVERIFY(ResizeAndSettle(w, size));
+        Picture(w, (QByteArray("test-failed-") + size.picture).constData());
         // Every row whole, the result column inside the grid.
         QVERIFY2(grid->rowViewportPosition(12) + grid->rowHeight(12) <= grid->viewport()->height(),
                  qPrintable(QString("%1 %2 %3 %4")
@@ -268,6 +331,9 @@ void TestTabTest::RowsAndVerdictFitAtEverySize() {
                                 .arg(grid->viewport()->height())));
         QVERIFY(grid->columnViewportPosition(4) + grid->columnWidth(4) <=
                 grid->viewport()->width());
+        for (int row = 0; row < 13; ++row) {
+            QVERIFY2(Cut(*grid, row, 1).isEmpty(), qPrintable(Cut(*grid, row, 1)));
+        }
         // The verdict fits its banner, and text grows with the window.
         const QRect need = QFontMetrics(banner->font())
                                .boundingRect(banner->contentsRect(),
@@ -277,6 +343,30 @@ void TestTabTest::RowsAndVerdictFitAtEverySize() {
         last_font = grid->font().pixelSize();
     }
     QVERIFY(last_font > 13);
+}
+
+void TestTabTest::NotArchivedBannerShowsWholeAtTheDefaultSize() {
+    testing_support::InProcessStation station("PanelDebug=1\r\n");  // the debug list takes room too
+    ui::TFormTuQor& w = station.Window();
+    w.resize(1093, 600);  // the default size
+    // A failed device whose record cannot be written: the verdict, then the
+    // file and the reason, in the banner.
+    QVERIFY(QDir().mkdir(QString::fromStdString(station.Dir().File("Error.csv"))));
+    QVERIFY(RunWithLowMains(station));
+    QVERIFY(Until([&] { return Verdict(w).contains("Результат не записан"); }));
+    testing_support::WaitUntil([] { return false; }, 100);  // the layout settles
+    auto* banner = Find<QLabel>(w, "PanelResult");
+    // The whole text shows: neither its first nor its last line is cut.
+    const QRect need =
+        QFontMetrics(banner->font())
+            .boundingRect(banner->contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, Verdict(w));
+    QVERIFY2(banner->contentsRect().contains(need),
+             qPrintable(QString("%1x%2 in %3x%4")
+                            .arg(need.width())
+                            .arg(need.height())
+                            .arg(banner->contentsRect().width())
+                            .arg(banner->contentsRect().height())));
+    Picture(w, "test-not-archived.png");
 }
 
 void TestTabTest::ClosingDuringARunAsksFirst() {

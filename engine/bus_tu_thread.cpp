@@ -182,6 +182,9 @@ void TBusTuThread::Execute() {
             Notify(&BusTuEvents::OnIdentity);
             tu_.TuGreenLed(0);
             tu_.TuRedLed(0);
+            // A program that crashed or was killed during a test left the
+            // device powered: nothing is tested now, so it is switched off.
+            tu_.TuRelay(0);
         }
 
         while (!tu_.LinkLost()) {

@@ -124,6 +124,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     bool status_result = false;
     int step_index = 0;
     std::string step_text;
+    FailureKind failure_kind = FailureKind::Device;  // of the step that failed
     TASK current_job;
     bool job_result = false;
     int callback_argument = 0;
@@ -166,7 +167,10 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
 
     // The automatic test.
     void RunTest();
-    void EndTest(bool passed);
+    // Passed: green; a device fault: red; the test unit lost: both off
+    // (no verdict). The device is switched off in every case.
+    enum class RunEnd { Passed, Failed, NoVerdict };
+    void EndTest(RunEnd end);
     bool RunStep(int k);
     bool StepPass(const std::string& text);
     bool StepFail(const std::string& text);

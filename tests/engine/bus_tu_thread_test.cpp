@@ -77,6 +77,22 @@ TEST(BusTuThreadTest, ConnectsAndServesJobs) {
     EXPECT_EQ(rig.thread->Tu().AnswerBuffer()[1], 'c');
 }
 
+// A program that crashed during a test left the device powered and the LEDs
+// lit: connecting switches all of them off.
+TEST(BusTuThreadTest, ConnectingSwitchesTheDeviceOff) {
+    Rig rig;
+    for (uint8_t command : {tulink::kTuRelay, tulink::kTuRedLed, tulink::kTuGreenLed}) {
+        const std::vector<uint8_t> on = tulink::BuildTuFrame(command, 1);
+        rig.model.FromPc(on.data(), on.size(), 0);
+    }
+    ASSERT_TRUE(rig.model.RelayOn());
+    ASSERT_EQ(rig.model.RedLed(), 1);
+    ASSERT_TRUE(rig.Settle());
+    EXPECT_FALSE(rig.model.RelayOn());
+    EXPECT_EQ(rig.model.RedLed(), 0);
+    EXPECT_EQ(rig.model.GreenLed(), 0);
+}
+
 TEST(BusTuThreadTest, TerminateWhileWaitingForTheTestUnit) {
     Rig rig;
     rig.model.SetFault(sim::Fault::kTuSilent, true);

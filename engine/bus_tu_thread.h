@@ -72,7 +72,11 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     ~TBusTuThread() override;
 
     // Window side.
-    void RequestTest();
+    // False (nothing requested) while a test runs or a schedule job runs or
+    // waits: a test queued behind a transfer would start later by itself.
+    bool RequestTest();
+    // A schedule read, write or checksum job runs or waits in the queue.
+    bool ScheduleJobActive() const { return schedule_jobs_.load() > 0; }
     void QueueTuCommand(char letter, uint8_t count, const uint8_t* data);
     void QueueScheduleRead(uint16_t first, uint16_t last);
     void QueueScheduleWrite(uint16_t first, uint16_t last);
@@ -213,6 +217,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     std::unique_ptr<config::SERIAL_LOG> bus_log_;
     TASK_LIST tasks_;
     std::atomic<bool> status_queued_{false};  // a status job waits in the queue
+    std::atomic<int> schedule_jobs_{0};       // schedule jobs queued or running
     std::atomic<uint32_t> mqtt_sessions_{0};  // sessions started, see MqttSessionStarted
     base::WakeSignal work_;  // raised when a job, a start request or a stop arrives
     uint32_t job_start_tick_ = 0;

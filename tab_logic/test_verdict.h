@@ -11,6 +11,9 @@ namespace tab_logic {
 inline constexpr const char* kTestBroken = "ТЕСТИРОВАНИЕ ПРЕРВАНО !";
 std::string PassedVerdict(int32_t sn);
 std::string FailedVerdict(const std::string& reason);
+// Start refused: a schedule job of the device runs or waits.
+inline constexpr const char* kStartRefusedTransfer =
+    "Тест не начат: идёт обмен расписанием с БУС. Дождитесь его окончания";
 // A step failed because the test unit stopped answering: the device was not tested.
 inline constexpr const char* kTestUnitLost =
     "Нет связи с тестовым устройством — устройство не проверено";

@@ -281,7 +281,7 @@ TEST(AutoTestTest, TestUnitFaultsDuringARunAreNoVerdictOnTheDevice) {
          FailureKind::TestUnit},
         {sim::Fault::kTuShort, "running 3", 3, "Не удалось установить режим БУС ...",
          FailureKind::TestUnit},
-        {sim::Fault::kTuBadChecksum, "running 4", 4, "Не удалось установить режим БУС ...",
+        {sim::Fault::kTuBadChecksum, "running 4", 4, "ТУ не отвечает на команду S ...",
          FailureKind::TestUnit},
         {sim::Fault::kTuWrongFetch, "running 2", 2, "Не удалось получить состояние БУС ...",
          FailureKind::TestUnit},

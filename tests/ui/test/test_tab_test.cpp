@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
 
 #include "config/temp_dir.h"
 #include "support/bench_process.h"
@@ -27,6 +28,7 @@ class TestTabTest : public QObject {
     void NewDevicePassesAndIsArchived();
     void FailedStepIsRedAndArchived();
     void BreakEndsWithoutRecord();
+    void LostTestUnitIsNoVerdictOnTheDevice();
     void TestUnitButtonStartsOnlyOnTheTestTab();
     void UnwritableArchiveTurnsTheBannerRedAndKeepsTheRecord();
     void StartAsksWhenTheStationIsNotReady();
@@ -150,6 +152,46 @@ void TestTabTest::BreakEndsWithoutRecord() {
     QVERIFY(!stop->isEnabled());
     QVERIFY(!QFile::exists(QString::fromStdString(station.Dir().File("Ok.csv"))));
     QVERIFY(!QFile::exists(QString::fromStdString(station.Dir().File("Error.csv"))));
+}
+
+// The test unit stops answering in step 3: the banner names the lost test
+// unit, the device gets no "ERR", no reject and no Error.csv line, while the
+// status bar shows the worker waiting for the test unit again.
+void TestTabTest::LostTestUnitIsNoVerdictOnTheDevice() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    std::atomic<bool> armed{false};
+    station.HoldWhile([&] {
+        engine::TBusTuThread* t = station.Worker();
+        return !armed.load() && t != nullptr && t->state.load() == engine::kStateTesting &&
+               t->step_index == 2;
+    });
+    const QString shift = Find<QLabel>(w, "LabelShift")->text();
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QVERIFY(Until([&] { return Cell(w, 1, 3) == QString("OK"); }));
+    QVERIFY(station.Model().SetFault("tu-silent", true));
+    armed = true;
+    QVERIFY(Until([&] { return Verdict(w) != QString("Тест 2: Освещённость: 200,10"); }));
+    QCOMPARE(Verdict(w), QString("Нет связи с тестовым устройством — устройство не проверено"));
+    QCOMPARE(Find<QLabel>(w, "PanelResult")->property("verdict").toString(), QString("station"));
+    QCOMPARE(Cell(w, 2, 2), QString("Не удалось получить состояние БУС ..."));
+    QCOMPARE(Cell(w, 2, 3), QString(""));
+    QCOMPARE(Find<QLabel>(w, "LabelShift")->text(), shift);
+    QVERIFY(Until([&] {
+        return Find<QLabel>(w, "StatusPanel1")->text() == QString("Ожидание подключения ТУ ...");
+    }));
+    Picture(w, "test-tab-test-unit-lost.png");
+    QVERIFY(!QFile::exists(QString::fromStdString(station.Dir().File("Error.csv"))));
+    QVERIFY(!QFile::exists(QString::fromStdString(station.Dir().File("Ok.csv"))));
+    // The test unit is back: the next device gets its verdict as usual.
+    station.Model().ClearFaults();
+    QVERIFY(Until([&] { return Idle(w); }));
+    QVERIFY(RunWithLowMains(station));
+    QCOMPARE(Find<QLabel>(w, "LabelShift")->text(),
+             QString("Проверено: 1   Исправно: 0   Брак: 1   Выход годных: 0 %"));
+    QCOMPARE(Lines(testing_support::ReadBytes(station.Dir().File("Error.csv"))), 2);
 }
 
 void TestTabTest::TestUnitButtonStartsOnlyOnTheTestTab() {

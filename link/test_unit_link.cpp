@@ -142,7 +142,8 @@ bool TestUnitLink::TuDaliSend(const uint8_t* data, size_t n) {
     }
     const std::vector<uint8_t> request = BuildTuFrame(kTuDaliSend, data, n);
     uint8_t answer[3] = {};
-    tu_fault_ = !(TuExchange(request.data(), request.size(), answer, 3) && answer[1] == kTuDaliSend);
+    tu_fault_ =
+        !(TuExchange(request.data(), request.size(), answer, 3) && answer[1] == kTuDaliSend);
     return !tu_fault_;
 }
 

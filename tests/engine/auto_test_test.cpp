@@ -306,8 +306,7 @@ TEST(AutoTestTest, TestUnitFaultsDuringARunAreNoVerdictOnTheDevice) {
         };
         rig.thread->RequestTest();
         ASSERT_TRUE(rig.WaitUntil([&] {
-            return rig.events.Saw("action Ошибка...") &&
-                   rig.thread->state.load() != kStateTesting;
+            return rig.events.Saw("action Ошибка...") && rig.thread->state.load() != kStateTesting;
         })) << name;
         const Lines outcomes = rig.Outcomes();
         ASSERT_FALSE(outcomes.empty()) << name;

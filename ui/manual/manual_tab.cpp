@@ -318,8 +318,7 @@ void ManualTab::ShowTuStatus(bool valid, engine::TBusTuThread& t) {
     const bool waiting = (s.flags & tulink::kTuAnswerWaiting) != 0;
     PaintShape(ui_->ShapeDaliAns, waiting ? kGreen : kSilver);
     if (waiting && ui_->CheckBoxAutoDali->isChecked() && pending_kind_ != 0 &&
-        !(auto_read_.isValid() && auto_read_.elapsed() < kAutoReadPendingMs) &&
-        MayRequest(false)) {
+        !(auto_read_.isValid() && auto_read_.elapsed() < kAutoReadPendingMs) && MayRequest(false)) {
         auto_read_.start();
         ReadDaliAnswer();
     }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -29,6 +31,7 @@ class TestTabTest : public QObject {
     void FailedStepIsRedAndArchived();
     void BreakEndsWithoutRecord();
     void LostTestUnitIsNoVerdictOnTheDevice();
+    void StartDuringATransferOrFromTheManualTab();
     void TestUnitButtonStartsOnlyOnTheTestTab();
     void UnwritableArchiveTurnsTheBannerRedAndKeepsTheRecord();
     void StartAsksWhenTheStationIsNotReady();
@@ -192,6 +195,55 @@ void TestTabTest::LostTestUnitIsNoVerdictOnTheDevice() {
     QCOMPARE(Find<QLabel>(w, "LabelShift")->text(),
              QString("Проверено: 1   Исправно: 0   Брак: 1   Выход годных: 0 %"));
     QCOMPARE(Lines(testing_support::ReadBytes(station.Dir().File("Error.csv"))), 2);
+}
+
+// Start while a schedule read runs: refused with the reason in the status
+// bar, and nothing starts by itself once the read ends. Started from the
+// Manual tab, the run is shown on the Test tab; a Manual tab request during
+// the run is refused with a word instead of running after it.
+void TestTabTest::StartDuringATransferOrFromTheManualTab() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    auto* tabs = Find<QTabWidget>(w, "PageControl1");
+    auto* status = Find<QStatusBar>(w, "StatusBar1");
+    std::atomic<bool> hold{true};
+    station.HoldWhile([&] {
+        engine::TBusTuThread* t = station.Worker();
+        return hold.load() && t != nullptr && t->state.load() == engine::kStateScheduleRead;
+    });
+    tabs->setCurrentWidget(Find<QWidget>(w, "TabSheetSched"));
+    Find<QPushButton>(w, "ButtonReadAllSched")->click();
+    QVERIFY(Until([&] { return w.Worker()->state.load() == engine::kStateScheduleRead; }));
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QCOMPARE(status->currentMessage(),
+             QString("Тест не начат: идёт обмен расписанием с БУС. Дождитесь его окончания"));
+    QCOMPARE(tabs->currentWidget(), Find<QWidget>(w, "TabSheetSched"));
+    hold = false;
+    QVERIFY(Until([&] { return Idle(w) && !w.Worker()->ScheduleJobActive(); }));
+    testing_support::WaitUntil([] { return false; }, 600);  // three status polls were due
+    QVERIFY(w.Worker()->state.load() != engine::kStateTesting);
+    QCOMPARE(Cell(w, 0, 3), QString(""));
+
+    tabs->setCurrentWidget(Find<QWidget>(w, "TabSheetManul"));
+    station.HoldInStep(8);  // the run waits for the join until it is broken off
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QCOMPARE(tabs->currentWidget(), Find<QWidget>(w, "TabSheetTest"));
+    QVERIFY(Until([&] { return Cell(w, 7, 3) == QString("OK"); }));
+    tabs->setCurrentWidget(Find<QWidget>(w, "TabSheetManul"));
+    status->clearMessage();
+    Find<QRadioButton>(w, "RadioGroupRLed_2")->click();
+    QCOMPARE(status->currentMessage(),
+             QString("Идёт тестирование: команды ручного режима недоступны до его окончания"));
+    w.Worker()->abort = true;
+    QVERIFY(Until([&] { return Verdict(w) == QString("ТЕСТИРОВАНИЕ ПРЕРВАНО !"); }));
+    QVERIFY(Until([&] { return Idle(w); }));
+    // A status job after the run: a queued LED command would have run before it.
+    w.Worker()->QueueTuCommand('S', 0, nullptr);
+    QVERIFY(Until([&] { return Idle(w); }));
+    testing_support::WaitUntil([] { return false; }, 600);
+    QCOMPARE(station.Model().RedLed(), 1);  // the broken-off run's, not the refused 2
 }
 
 void TestTabTest::TestUnitButtonStartsOnlyOnTheTestTab() {

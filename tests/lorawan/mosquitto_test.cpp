@@ -106,7 +106,7 @@ TEST(MosquittoTest, WrongPasswordRetriesAtABoundedRate) {
     MosquittoProcess broker = Broker();
     ASSERT_TRUE(broker.Ok());
     Station s(broker.Port(), "wrong");
-    s.controller->StartMqtt();
+    s.controller->FirstShow();  // with a client identifier: the password is what is refused
     // The broker's refusal in words, not a lost link.
     const std::string refused =
         "MQTT: сервер отказал в подключении — нет прав на подключение (not authorised)";

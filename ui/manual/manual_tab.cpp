@@ -84,9 +84,10 @@ void ManualTab::ShowConfigWrite() {
 }
 
 void ManualTab::UpdateControls() {
+    // By hand exactly when the automatic read is off (queued like the radio
+    // groups' jobs, connected or not).
+    ui_->SpeedButtonReadDali->setEnabled(!ui_->CheckBoxAutoDali->isChecked());
     const bool connected = Host().Connected();
-    // By hand exactly when the automatic read is off.
-    ui_->SpeedButtonReadDali->setEnabled(connected && !ui_->CheckBoxAutoDali->isChecked());
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui_->SpeedButtonAskBusConfig, ui_->SpeedButtonAskBusState, ui_->SpeedButtonAskLora,
              ui_->SpeedButtonBusRestart, ui_->SpeedButtonBusMsg, ui_->SpeedButtonAskBusDaySched,

@@ -241,8 +241,25 @@ bool TestUnitLink::HandshakeAttempt() {
         identity_.major = answer[4];
         return true;
     }
-    port_.PurgeAll();
+    DrainUntilQuiet();
     return false;
+}
+
+void TestUnitLink::DrainUntilQuiet() {
+    // Bytes that make no identification answer are most likely the late
+    // answers of commands a stopped or crashed program left on the line.
+    // The next attempt waits until the line is quiet: otherwise its answer
+    // could arrive during the attempt after it, and every attempt would read
+    // the tail of the one before. Bounded for a line that never stops.
+    static constexpr int kRounds = 10;
+    for (int k = 0; k < kRounds; ++k) {
+        port_.PurgeAll();
+        const AnswerWait wait{clock_.Tick(), kIdentifyTimeout, true};
+        if (!AwaitInput(wait, 1, &LinkHost::Terminated) || port_.BytesAvailable() == 0) {
+            return;
+        }
+    }
+    port_.PurgeAll();
 }
 
 bool TestUnitLink::Handshake() {

@@ -79,6 +79,9 @@ class TestUnitLink {
     bool AwaitInput(const AnswerWait& wait, size_t count, bool (LinkHost::*stop)());
 
     bool SimpleCommand(uint8_t command, uint8_t v, const char* title);
+    // After a wrong identification answer: discards input until none has
+    // come for kIdentifyTimeout.
+    void DrainUntilQuiet();
     void LogRequest(const uint8_t* request, size_t length);
 
     COM& port_;

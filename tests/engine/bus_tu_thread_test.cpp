@@ -78,15 +78,14 @@ TEST(BusTuThreadTest, ConnectsAndServesJobs) {
 }
 
 // A program that crashed during a test left the device powered and the LEDs
-// lit: connecting switches all of them off.
+// lit, and the answers to its last commands still on the line: connecting
+// finds the test unit all the same and switches all of them off.
 TEST(BusTuThreadTest, ConnectingSwitchesTheDeviceOff) {
     Rig rig;
     for (uint8_t command : {tulink::kTuRelay, tulink::kTuRedLed, tulink::kTuGreenLed}) {
         const std::vector<uint8_t> on = tulink::BuildTuFrame(command, 1);
         rig.model.FromPc(on.data(), on.size(), 0);
     }
-    uint8_t answers[64];  // the old program's answers, read before it crashed
-    rig.model.TakeReady(200000, answers, sizeof answers);
     ASSERT_TRUE(rig.model.RelayOn());
     ASSERT_EQ(rig.model.RedLed(), 1);
     ASSERT_TRUE(rig.Settle()) << ::testing::PrintToString(rig.events.Events());

@@ -80,11 +80,13 @@ bool TBusTuThread::Delay(uint32_t ms) {
     return tu_.WaitUntil(clock_.Tick(), ms);
 }
 
-void TBusTuThread::RequestTest() {
-    if (state.load() != kStateTesting) {
-        start_request = true;
-        work_.Raise();
+bool TBusTuThread::RequestTest() {
+    if (state.load() == kStateTesting || ScheduleJobActive()) {
+        return false;
     }
+    start_request = true;
+    work_.Raise();
+    return true;
 }
 
 void TBusTuThread::QueueTuCommand(char letter, uint8_t count, const uint8_t* data) {
@@ -110,6 +112,7 @@ void TBusTuThread::QueueJob(int32_t kind, uint16_t first, uint16_t last) {
     task.kind = kind;
     task.first_day = first;
     task.last_day = last;
+    schedule_jobs_.fetch_add(1);
     tasks_.PushTask(task);
     work_.Raise();
 }
@@ -182,6 +185,9 @@ void TBusTuThread::Execute() {
             Notify(&BusTuEvents::OnIdentity);
             tu_.TuGreenLed(0);
             tu_.TuRedLed(0);
+            // A program that crashed or was killed during a test left the
+            // device powered: nothing is tested now, so it is switched off.
+            tu_.TuRelay(0);
         }
 
         while (!tu_.LinkLost()) {
@@ -257,6 +263,9 @@ void TBusTuThread::ServeJobs() {
                 break;
             default:
                 break;  // other kinds are dropped
+        }
+        if (task.kind != kTaskTuCommand) {
+            schedule_jobs_.fetch_sub(1);
         }
     }
 }

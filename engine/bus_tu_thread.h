@@ -72,7 +72,11 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     ~TBusTuThread() override;
 
     // Window side.
-    void RequestTest();
+    // False (nothing requested) while a test runs or a schedule job runs or
+    // waits: a test queued behind a transfer would start later by itself.
+    bool RequestTest();
+    // A schedule read, write or checksum job runs or waits in the queue.
+    bool ScheduleJobActive() const { return schedule_jobs_.load() > 0; }
     void QueueTuCommand(char letter, uint8_t count, const uint8_t* data);
     void QueueScheduleRead(uint16_t first, uint16_t last);
     void QueueScheduleWrite(uint16_t first, uint16_t last);
@@ -124,6 +128,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     bool status_result = false;
     int step_index = 0;
     std::string step_text;
+    FailureKind failure_kind = FailureKind::Device;  // of the step that failed
     TASK current_job;
     bool job_result = false;
     int callback_argument = 0;
@@ -166,7 +171,10 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
 
     // The automatic test.
     void RunTest();
-    void EndTest(bool passed);
+    // Passed: green; a device fault: red; the test unit lost: both off
+    // (no verdict). The device is switched off in every case.
+    enum class RunEnd { Passed, Failed, NoVerdict };
+    void EndTest(RunEnd end);
     bool RunStep(int k);
     bool StepPass(const std::string& text);
     bool StepFail(const std::string& text);
@@ -209,6 +217,7 @@ class TBusTuThread : public base::Thread, public tulink::LinkHost {
     std::unique_ptr<config::SERIAL_LOG> bus_log_;
     TASK_LIST tasks_;
     std::atomic<bool> status_queued_{false};  // a status job waits in the queue
+    std::atomic<int> schedule_jobs_{0};       // schedule jobs queued or running
     std::atomic<uint32_t> mqtt_sessions_{0};  // sessions started, see MqttSessionStarted
     base::WakeSignal work_;  // raised when a job, a start request or a stop arrives
     uint32_t job_start_tick_ = 0;

@@ -27,12 +27,15 @@ bool TBusTuThread::StepFail(const std::string& text) {
         return false;
     }
     step_text = text;
+    // A command the test unit left unanswered: the device was not reached.
+    failure_kind = tu_.TuFault() ? FailureKind::TestUnit : FailureKind::Device;
     Notify(&BusTuEvents::OnStepFailed);
     return false;
 }
 
 void TBusTuThread::RunTest() {
     test_result.Clear();
+    failure_kind = FailureKind::Device;
     abort = false;
     test_start_tick = clock_.Tick();
     LogLine("НАЧАЛО ТЕСТА");
@@ -56,7 +59,7 @@ void TBusTuThread::RunTest() {
         }
     }
     if (!failed && !stopped) {
-        EndTest(true);
+        EndTest(RunEnd::Passed);
         test_end_tick = clock_.Tick();
         Notify(&BusTuEvents::OnTestPassed);
         ActionText("ОK...\nДлительность: " +
@@ -66,14 +69,14 @@ void TBusTuThread::RunTest() {
     if (failed) {
         ActionText("Ошибка...");
         if (!StopRequested()) {
-            EndTest(false);
+            EndTest(failure_kind == FailureKind::TestUnit ? RunEnd::NoVerdict : RunEnd::Failed);
             return;
         }
     }
     step_index = -1;
     step_text.clear();
     Notify(&BusTuEvents::OnStepFailed);
-    EndTest(false);
+    EndTest(RunEnd::Failed);
 }
 
 bool TBusTuThread::RunStep(int k) {
@@ -107,14 +110,14 @@ bool TBusTuThread::RunStep(int k) {
     }
 }
 
-void TBusTuThread::EndTest(bool passed) {
+void TBusTuThread::EndTest(RunEnd end) {
     LogLine("ЗАВЕРШЕНИЕ ТЕСТА");
     // On the way out of the program these commands would be written and then
     // flushed from the port unsent, leaving the device powered: they wait for
     // their answers (each bounded by the reply time-out) even then.
     switching_off_ = true;
-    tu_.TuRedLed(passed ? 0 : 1);
-    tu_.TuGreenLed(passed ? 1 : 0);
+    tu_.TuRedLed(end == RunEnd::Failed ? 1 : 0);
+    tu_.TuGreenLed(end == RunEnd::Passed ? 1 : 0);
     tu_.TuRelay(0);
     switching_off_ = false;
 }

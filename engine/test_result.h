@@ -24,6 +24,11 @@ inline constexpr const char* kStepNames[kStepCount] = {
     "Проверка GPS приёмника",
 };
 
+// Who a failed step blames. A test unit that stops answering (time-out,
+// lost or broken link, port gone) leaves the device untested: that is the
+// station's fault, not the device's.
+enum class FailureKind { Device, TestUnit };
+
 // The value texts of one run, one per step; a step writes its text only
 // when it passes.
 struct TEST_RESULT {

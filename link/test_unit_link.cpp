@@ -91,17 +91,20 @@ bool TestUnitLink::TuExchange(const uint8_t* request, size_t length, uint8_t* an
 }
 
 bool TestUnitLink::TuStatus() {
+    tu_fault_ = true;
     if (!port_.IsOpen() || host_.StopRequested()) {
         return false;
     }
     port_.PurgeAll();
     host_.LogLine("СТАТУС ТУ");
     const std::vector<uint8_t> request = BuildTuFrame(kTuStatus);
-    return TuExchange(request.data(), request.size(), status_.data(), status_.size()) &&
-           status_[0] == kTuStatusLength && status_[1] == kTuStatus;
+    tu_fault_ = !(TuExchange(request.data(), request.size(), status_.data(), status_.size()) &&
+                  status_[0] == kTuStatusLength && status_[1] == kTuStatus);
+    return !tu_fault_;
 }
 
 bool TestUnitLink::SimpleCommand(uint8_t command, uint8_t v, const char* title) {
+    tu_fault_ = true;
     if (!port_.IsOpen()) {
         return false;
     }
@@ -109,7 +112,8 @@ bool TestUnitLink::SimpleCommand(uint8_t command, uint8_t v, const char* title) 
     host_.LogLine(title);
     const std::vector<uint8_t> request = BuildTuFrame(command, v);
     uint8_t answer[3] = {};
-    return TuExchange(request.data(), request.size(), answer, 3) && answer[1] == command;
+    tu_fault_ = !(TuExchange(request.data(), request.size(), answer, 3) && answer[1] == command);
+    return !tu_fault_;
 }
 
 bool TestUnitLink::TuRedLed(uint8_t v) {
@@ -125,6 +129,7 @@ bool TestUnitLink::TuRelay(uint8_t v) {
 }
 
 bool TestUnitLink::TuDaliSend(const uint8_t* data, size_t n) {
+    tu_fault_ = true;
     if (!port_.IsOpen() || host_.StopRequested()) {
         return false;
     }
@@ -132,14 +137,18 @@ bool TestUnitLink::TuDaliSend(const uint8_t* data, size_t n) {
     answer_.fill(0);
     host_.LogLine("КОМАНДА DALI");
     if (data == nullptr || n < kDaliMin || n > kDaliMax) {
+        tu_fault_ = false;  // nothing was sent: the request itself is wrong
         return false;
     }
     const std::vector<uint8_t> request = BuildTuFrame(kTuDaliSend, data, n);
     uint8_t answer[3] = {};
-    return TuExchange(request.data(), request.size(), answer, 3) && answer[1] == kTuDaliSend;
+    tu_fault_ =
+        !(TuExchange(request.data(), request.size(), answer, 3) && answer[1] == kTuDaliSend);
+    return !tu_fault_;
 }
 
 bool TestUnitLink::TuDaliFetch() {
+    tu_fault_ = true;
     answer_.fill(0);
     if (!port_.IsOpen() || host_.StopRequested()) {
         return false;
@@ -190,6 +199,7 @@ bool TestUnitLink::TuDaliFetch() {
             host_.LogLine(">Ответ: " + base::BytesToHex(frame, length));
             if (frame[1] == kTuDaliFetch) {
                 host_.LogLine(" OK");
+                tu_fault_ = false;
                 return true;
             }
             host_.LogLine(" Ошибка в ответе ТУ");
@@ -231,8 +241,25 @@ bool TestUnitLink::HandshakeAttempt() {
         identity_.major = answer[4];
         return true;
     }
-    port_.PurgeAll();
+    DrainUntilQuiet();
     return false;
+}
+
+void TestUnitLink::DrainUntilQuiet() {
+    // Bytes that make no identification answer are most likely the late
+    // answers of commands a stopped or crashed program left on the line.
+    // The next attempt waits until the line is quiet: otherwise its answer
+    // could arrive during the attempt after it, and every attempt would read
+    // the tail of the one before. Bounded for a line that never stops.
+    static constexpr int kRounds = 10;
+    for (int k = 0; k < kRounds; ++k) {
+        port_.PurgeAll();
+        const AnswerWait wait{clock_.Tick(), kIdentifyTimeout, true};
+        if (!AwaitInput(wait, 1, &LinkHost::Terminated) || port_.BytesAvailable() == 0) {
+            return;
+        }
+    }
+    port_.PurgeAll();
 }
 
 bool TestUnitLink::Handshake() {

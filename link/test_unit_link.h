@@ -46,6 +46,10 @@ class TestUnitLink {
     bool WaitUntil(uint32_t start, uint32_t ms);
 
     bool LinkLost() const { return link_lost_; }
+    // The last request to the test unit got no proper answer from the test
+    // unit itself: silence, a short, corrupt or wrong frame, a closed port.
+    // A device that stays silent behind an answering test unit is not one.
+    bool TuFault() const { return tu_fault_; }
     void SetLinkLost(bool lost) { link_lost_ = lost; }
 
     const std::array<uint8_t, kTuStatusLength>& StatusRecord() const { return status_; }
@@ -75,6 +79,9 @@ class TestUnitLink {
     bool AwaitInput(const AnswerWait& wait, size_t count, bool (LinkHost::*stop)());
 
     bool SimpleCommand(uint8_t command, uint8_t v, const char* title);
+    // After a wrong identification answer: discards input until none has
+    // come for kIdentifyTimeout.
+    void DrainUntilQuiet();
     void LogRequest(const uint8_t* request, size_t length);
 
     COM& port_;
@@ -82,6 +89,7 @@ class TestUnitLink {
     LinkHost& host_;
     uint32_t reply_timeout_ = 200;
     bool link_lost_ = false;
+    bool tu_fault_ = false;
     std::array<uint8_t, kTuStatusLength> status_{};
     TuIdentity identity_;
     std::array<uint8_t, kAnswerBufferSize> answer_{};

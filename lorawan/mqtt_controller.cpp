@@ -21,6 +21,19 @@ MqttController::~MqttController() {
     StopMqtt();
 }
 
+std::string MqttRefusalText(int code) {
+    static constexpr const char* kReasons[] = {
+        "неподдерживаемая версия протокола",
+        "идентификатор клиента (ClientID) отклонён",
+        "сервер недоступен",
+        "неверное имя пользователя или пароль",
+        "нет прав на подключение (not authorised)",
+    };
+    const std::string reason =
+        code >= 1 && code <= 5 ? kReasons[code - 1] : "код ответа " + std::to_string(code);
+    return "MQTT: сервер отказал в подключении — " + reason;
+}
+
 std::string MqttController::MakeClientId(uint64_t seconds) {
     return "Client_" + std::to_string(static_cast<uint32_t>(seconds));
 }
@@ -91,7 +104,13 @@ void MqttController::MqttLinkChanged(bool connected) {
         }
     } else {
         SetButton(kMqttImageLinkDown, "Остановить подключение к MQTT серверу...");
-        SetPanel2(SameClientIdSuspected() ? kMqttPanelSameClientId : kMqttPanelLinkDown);
+        // A refused login is no lost link: the broker says what to mend.
+        const int refusal = worker_ ? worker_->Refusal() : 0;
+        if (refusal != 0) {
+            SetPanel2(MqttRefusalText(refusal));
+        } else {
+            SetPanel2(SameClientIdSuspected() ? kMqttPanelSameClientId : kMqttPanelLinkDown);
+        }
     }
 }
 

@@ -26,6 +26,9 @@ inline constexpr const char* kMqttPanelSameClientId =
     "MQTT: сессия обрывается — вероятно, другой клиент использует тот же идентификатор "
     "(ClientID)";
 
+// The broker refused the login: its CONNACK code (1..5) in words.
+std::string MqttRefusalText(int code);
+
 // The window's MQTT glue without the drawing: starts and stops the MQTT
 // worker from the settings, answers its notifications (CONNECT once the link
 // is up, SUBSCRIBE once the session stands) and watches the uplinks: the

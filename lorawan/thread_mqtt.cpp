@@ -168,6 +168,7 @@ void TThreadMQTT::Execute() {
                 break;
             }
             if (!client_.Poll(message_)) {
+                refusal_ = client_.ConnackCode();
                 client_.Close();
                 // Counted before the notification: the window names the cause.
                 if (had_session) {
@@ -183,6 +184,7 @@ void TThreadMQTT::Execute() {
             }
             if (connect_pending_ && client_.State() == kMqttSession) {
                 connect_pending_ = false;
+                refusal_ = 0;
                 had_session = true;
                 session_start = clock_.Tick();
                 connected_ = true;

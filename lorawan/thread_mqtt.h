@@ -82,6 +82,9 @@ class TThreadMQTT : public base::Thread {
     int EarlyEnds() const { return early_ends_.load(); }
     // Another client probably uses the same identifier.
     bool SameClientIdSuspected() const { return EarlyEnds() >= kEarlyEndsWarning; }
+    // The broker's refusal code of the last CONNECT (its CONNACK, 1..5); 0
+    // when it was not refused. Set before the link-down notification.
+    int Refusal() const { return refusal_.load(); }
     MQTTClient& Client() { return client_; }
 
   protected:
@@ -104,6 +107,7 @@ class TThreadMQTT : public base::Thread {
     std::atomic<int> status_{kMqttStatusIdle};
     std::atomic<int> attempts_{0};
     std::atomic<int> early_ends_{0};
+    std::atomic<int> refusal_{0};
     std::atomic<MqttEvents*> events_;
 };
 

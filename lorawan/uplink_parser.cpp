@@ -1,9 +1,7 @@
 #include "lorawan/uplink_parser.h"
 
 #include <climits>
-#include <clocale>
 #include <cmath>
-#include <cstdio>
 
 #include "base/text_helpers.h"
 
@@ -66,19 +64,6 @@ bool SnFromDevEui(const std::string& dev_eui, int32_t& sn) {
 }
 
 namespace {
-
-// "0.0" with the system's decimal separator.
-std::string OneDecimal(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    std::string s = buf;
-    const char* point = std::localeconv()->decimal_point;
-    const size_t dot = s.find('.');
-    if (dot != std::string::npos && point != nullptr && point[0] != '\0') {
-        s.replace(dot, 1, point);
-    }
-    return s;
-}
 
 // A reading as the network server writes it: the whole value is one plain
 // decimal number (spaces around it, a sign, digits with an optional
@@ -166,8 +151,10 @@ bool ParseUplink(std::string_view topic, std::string_view payload, UplinkInfo& i
     }
     info.status_text = "Сообщение от БУС S/N: " + std::to_string(info.sn);
     if (info.best >= 0) {
-        info.status_text += " rssi=" + std::to_string(info.rssi[info.best]) +
-                            " snr=" + OneDecimal(info.snr[info.best]);
+        // The SNR as the Test tab's step shows it, cut toward zero: one
+        // uplink, one number, wherever the operator reads it.
+        info.status_text += " rssi=" + std::to_string(info.rssi[info.best]) + " snr=" +
+                            std::to_string(static_cast<long>(std::trunc(info.snr[info.best])));
     }
     return true;
 }

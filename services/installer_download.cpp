@@ -4,6 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <memory>
 
 #include "config/data_folder.h"
@@ -120,15 +123,48 @@ void InstallerDownload::Run(std::string url, std::string folder) {
     outcome_ = Outcome::Done;
 }
 
-bool OpenWithDesktop(const std::string& path) {
+bool OpenWithDesktop(const std::string& path, std::string& reason) {
     pid_t pid = 0;
     std::string prog = "xdg-open";
     char* argv[] = {prog.data(), const_cast<char*>(path.c_str()), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    if (const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); rc != 0) {
+        reason = rc == ENOENT ? "программа xdg-open не найдена"
+                              : "не удалось запустить xdg-open: " + std::string(std::strerror(rc));
         return false;
     }
     int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        reason = "xdg-open: " + std::string(std::strerror(errno));
+        return false;
+    }
+    if (WIFSIGNALED(status)) {
+        reason = "xdg-open прерван сигналом " + std::to_string(WTERMSIG(status));
+        return false;
+    }
+    // xdg-open's documented exit codes.
+    switch (WEXITSTATUS(status)) {
+        case 0:
+            reason.clear();
+            return true;
+        case 2:
+            reason = "файл не найден";
+            break;
+        case 3:
+            reason = "нет программы, открывающей такие файлы";
+            break;
+        case 4:
+            reason = "программа установки не запустилась";
+            break;
+        default:
+            reason = "xdg-open завершился с кодом " + std::to_string(WEXITSTATUS(status));
+            break;
+    }
+    return false;
+}
+
+bool OpenWithDesktop(const std::string& path) {
+    std::string reason;
+    return OpenWithDesktop(path, reason);
 }
 
 }  // namespace services

@@ -63,7 +63,8 @@ class InstallerDownload {
 };
 
 // Opens a file with the desktop's default handler (xdg-open); false when it
-// could not be started.
+// could not be started, with the reason in words.
+bool OpenWithDesktop(const std::string& path, std::string& reason);
 bool OpenWithDesktop(const std::string& path);
 
 }  // namespace services

@@ -41,6 +41,21 @@ std::string IncompleteText(CURLcode result) {
     }
 }
 
+// No response at all: why, from libcurl's code ("Ошибка -1" told nothing).
+std::string NoResponseText(CURLcode result, const std::string& host) {
+    const std::string head = "Сервер серийных номеров " + host + " не ответил: ";
+    switch (result) {
+        case CURLE_COULDNT_CONNECT:
+            return head + "соединение отклонено";
+        case CURLE_OPERATION_TIMEDOUT:
+            return head + "истёк таймаут";
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return head + "имя сервера не найдено";
+        default:
+            return head + curl_easy_strerror(result);
+    }
+}
+
 }  // namespace
 
 std::string SERVER_SER_NUM::FormEncode(const std::string& text) {
@@ -88,6 +103,10 @@ bool SERVER_SER_NUM::Request(const std::string& fio, int test_device) {
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     code = status > 0 ? static_cast<int>(status) : -1;
+    if (result != CURLE_OK && code < 0) {
+        failure = NoResponseText(result, host_);
+        return false;
+    }
     if (result != CURLE_OK && code > 0 && code < 400) {
         // A good status arrived but the body did not (cut short, stalled past
         // the time-out, too long): whatever came is no answer.

@@ -25,7 +25,7 @@ class SERVER_SER_NUM {
     std::string answer;  // first line of the body; unchanged when the body is empty
     int code = -1;
     int timeout_ms = 0;   // connect and whole-transfer time-out; 0: 30 s
-    std::string failure;  // why a response with a status was not taken; empty otherwise
+    std::string failure;  // why no response came or one was not taken; empty otherwise
 
     // application/x-www-form-urlencoded: UTF-8 percent escapes, "+" for a space.
     static std::string FormEncode(const std::string& text);

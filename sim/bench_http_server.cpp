@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -132,10 +133,16 @@ void BenchHttpServer::Install() {
             res.status = 400;
             return;
         }
+        const uint64_t number = empty_body_ ? 0 : next_.fetch_add(1);
+        if (number > UINT32_MAX) {
+            res.status = 503;  // no numbers left
+            return;
+        }
         res.status = 200;
         if (!empty_body_) {
-            char line[32];
-            std::snprintf(line, sizeof line, "%08u\r\nok\r\n", next_.fetch_add(1));
+            char line[40];
+            std::snprintf(line, sizeof line, "%08llu\r\nok\r\n",
+                          static_cast<unsigned long long>(number));
             res.set_content(line, "text/plain");
         }
     };
@@ -222,7 +229,15 @@ std::string BenchHttpServer::Command(const std::string& verb, const std::string&
     } else if (verb == "sernum-redirect") {
         SetRedirect(arg != "off");
     } else if (verb == "sernum-next") {
-        SetNext(static_cast<uint32_t>(n));
+        // Digits only, within 32 bits: a wrapped number would hand out
+        // another device's serial number.
+        const bool digits =
+            !arg.empty() && arg.size() <= 10 &&
+            std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || std::strtoull(arg.c_str(), nullptr, 10) > UINT32_MAX) {
+            return "error sernum-next needs a number 0..4294967295: " + arg;
+        }
+        SetNext(static_cast<uint32_t>(std::strtoull(arg.c_str(), nullptr, 10)));
     } else if (verb == "update-error") {
         SetUpdateError(n);
     } else {

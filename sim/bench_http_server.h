@@ -57,6 +57,7 @@ class BenchHttpServer {
     void SetThrottle(bool on) { throttle_ = on; }
 
     // A command line of the bench console; "" when it is not one of ours.
+    // A console command; "" for an unknown verb, "error ..." for a bad argument.
     std::string Command(const std::string& verb, const std::string& arg);
 
   private:
@@ -65,7 +66,9 @@ class BenchHttpServer {
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     uint16_t port_ = 0;
-    std::atomic<uint32_t> next_{1};
+    // 64 bits: past the last 32-bit number the server has none left
+    // instead of starting again at 0.
+    std::atomic<uint64_t> next_{1};
     std::atomic<int> error_{0};
     std::atomic<int> slow_ms_{0};
     std::atomic<bool> redirect_{false};

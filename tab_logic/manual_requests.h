@@ -31,6 +31,11 @@ std::vector<uint8_t> ConfigWriteFrame(const ConfigTexts& texts);
 // The mode write; nothing when the DIMM text is empty or no mode is selected.
 std::vector<uint8_t> ModeWriteFrame(int mode, const std::string& dimm_text);
 
+// Why a request of the Manual tab was not sent.
+inline constexpr const char* kManualRefusedTesting =
+    "Идёт тестирование: команды ручного режима недоступны до его окончания";
+inline constexpr const char* kDayNumberOutOfRange = "Номер дня должен быть от 1 до 366";
+
 // The day index (0-365) of the day number text (1-366); nothing outside.
 std::optional<uint16_t> DayIndex(const std::string& day_text);
 

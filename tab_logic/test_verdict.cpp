@@ -12,6 +12,13 @@ std::string FailedVerdict(const std::string& reason) {
     return "ОШИБКА: " + reason;
 }
 
+FailedRun FailedRunVerdict(engine::FailureKind kind, const std::string& reason) {
+    if (kind == engine::FailureKind::TestUnit) {
+        return {kTestUnitLost, false};
+    }
+    return {FailedVerdict(reason), true};
+}
+
 std::string StepPassedLine(int row, const std::string& value) {
     return "Тест " + std::to_string(row + 1) + ": " + value;
 }

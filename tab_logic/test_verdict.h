@@ -3,12 +3,29 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/test_result.h"
+
 namespace tab_logic {
 
 // The Test tab's verdict line.
 inline constexpr const char* kTestBroken = "ТЕСТИРОВАНИЕ ПРЕРВАНО !";
 std::string PassedVerdict(int32_t sn);
 std::string FailedVerdict(const std::string& reason);
+// Start refused: a schedule job of the device runs or waits.
+inline constexpr const char* kStartRefusedTransfer =
+    "Тест не начат: идёт обмен расписанием с БУС. Дождитесь его окончания";
+// A step failed because the test unit stopped answering: the device was not tested.
+inline constexpr const char* kTestUnitLost =
+    "Нет связи с тестовым устройством — устройство не проверено";
+
+// What the window makes of a failed step: the banner, and whether the run
+// is the device's verdict (archived as its failure, counted as a reject). A
+// lost test unit is the station's fault: neither.
+struct FailedRun {
+    std::string banner;
+    bool device_verdict = true;
+};
+FailedRun FailedRunVerdict(engine::FailureKind kind, const std::string& reason);
 // The line shown after step `row` (0-based) passed.
 std::string StepPassedLine(int row, const std::string& value);
 

@@ -2,6 +2,7 @@
 
 #include "engine/bus_tu_thread.h"
 #include "rig.h"
+#include "tab_logic/test_verdict.h"
 
 namespace engine {
 namespace {
@@ -257,6 +258,78 @@ TEST(AutoTestTest, EachStepFailsWithItsMessage) {
         EXPECT_EQ(rig.model.GreenLed(), 0) << c.name;
         EXPECT_FALSE(rig.model.RelayOn()) << c.name;
         EXPECT_TRUE(rig.events.With("test passed").empty()) << c.name;
+    }
+}
+
+// A fault that appears while the test runs: one of the test unit itself
+// (silent, short, corrupt or wrong answers) leaves the device untested, so
+// the run is no verdict on it: not archived, not counted, LEDs off. A device
+// that stays silent or answers wrongly behind an answering test unit, or a
+// value out of range, stays the device's failure.
+TEST(AutoTestTest, TestUnitFaultsDuringARunAreNoVerdictOnTheDevice) {
+    struct Case {
+        sim::Fault fault;
+        std::string armed_at;  // the event that switches the fault on
+        int step;
+        std::string message;
+        FailureKind kind;
+    };
+    const Case cases[] = {
+        {sim::Fault::kTuSilent, "running 0", 0, "ТУ не отвечает на команду L ...",
+         FailureKind::TestUnit},
+        {sim::Fault::kTuSilent, "running 2", 2, "Не удалось получить состояние БУС ...",
+         FailureKind::TestUnit},
+        {sim::Fault::kTuShort, "running 3", 3, "Не удалось установить режим БУС ...",
+         FailureKind::TestUnit},
+        {sim::Fault::kTuBadChecksum, "running 4", 4, "ТУ не отвечает на команду S ...",
+         FailureKind::TestUnit},
+        {sim::Fault::kTuWrongFetch, "running 2", 2, "Не удалось получить состояние БУС ...",
+         FailureKind::TestUnit},
+        {sim::Fault::kDaliNoAnswer, "running 2", 2, "Не удалось получить состояние БУС ...",
+         FailureKind::Device},
+        {sim::Fault::kBusBadChecksum, "running 3", 3, "Не удалось установить режим БУС ...",
+         FailureKind::Device},
+        {sim::Fault::kULow, "running 2", 2, "БУС определил слишком низкое напряжения U220=195",
+         FailureKind::Device},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(sim::FaultName(c.fault)) + " at " + c.armed_at;
+        Rig rig;
+        ASSERT_TRUE(rig.Settle()) << name;
+        FailureKind kind = FailureKind::Device;
+        rig.events.hook = [&](const std::string& e, TBusTuThread& t) {
+            if (e == c.armed_at) {
+                rig.model.SetFault(c.fault, true);
+            } else if (e.rfind("failed ", 0) == 0) {
+                kind = t.failure_kind;
+            }
+        };
+        rig.thread->RequestTest();
+        ASSERT_TRUE(rig.WaitUntil([&] {
+            return rig.events.Saw("action Ошибка...") && rig.thread->state.load() != kStateTesting;
+        })) << name;
+        const Lines outcomes = rig.Outcomes();
+        ASSERT_FALSE(outcomes.empty()) << name;
+        EXPECT_EQ(outcomes.back(), "failed " + std::to_string(c.step) + " " + c.message) << name;
+        EXPECT_EQ(kind, c.kind) << name;
+        const tab_logic::FailedRun verdict = tab_logic::FailedRunVerdict(kind, c.message);
+        if (c.kind == FailureKind::TestUnit) {
+            EXPECT_EQ(verdict.banner, "Нет связи с тестовым устройством — устройство не проверено");
+            EXPECT_FALSE(verdict.device_verdict) << name << ": neither archived nor counted";
+        } else {
+            EXPECT_EQ(verdict.banner, "ОШИБКА: " + c.message);
+            EXPECT_TRUE(verdict.device_verdict) << name;
+        }
+        // The test unit answers again: whatever the run left, the device ends
+        // unpowered; red only for the device's own failure.
+        rig.model.ClearFaults();
+        ASSERT_TRUE(rig.WaitUntil([&] {
+            return rig.thread->state.load() == kStateConnected && !rig.model.RelayOn();
+        })) << name;
+        if (c.kind == FailureKind::Device) {
+            EXPECT_EQ(rig.model.RedLed(), 1) << name;
+        }
+        EXPECT_EQ(rig.model.GreenLed(), 0) << name;
     }
 }
 

@@ -77,6 +77,41 @@ TEST(BusTuThreadTest, ConnectsAndServesJobs) {
     EXPECT_EQ(rig.thread->Tu().AnswerBuffer()[1], 'c');
 }
 
+// A program that crashed during a test left the device powered and the LEDs
+// lit, and the answers to its last commands still on the line: connecting
+// finds the test unit all the same and switches all of them off.
+TEST(BusTuThreadTest, ConnectingSwitchesTheDeviceOff) {
+    Rig rig;
+    for (uint8_t command : {tulink::kTuRelay, tulink::kTuRedLed, tulink::kTuGreenLed}) {
+        const std::vector<uint8_t> on = tulink::BuildTuFrame(command, 1);
+        rig.model.FromPc(on.data(), on.size(), 0);
+    }
+    ASSERT_TRUE(rig.model.RelayOn());
+    ASSERT_EQ(rig.model.RedLed(), 1);
+    ASSERT_TRUE(rig.Settle()) << ::testing::PrintToString(rig.events.Events());
+    EXPECT_FALSE(rig.model.RelayOn());
+    EXPECT_EQ(rig.model.RedLed(), 0);
+    EXPECT_EQ(rig.model.GreenLed(), 0);
+}
+
+// A test asked for while a schedule job waits or runs is refused, not kept
+// to start by itself once the transfer ends.
+TEST(BusTuThreadTest, NoTestRequestDuringAScheduleJob) {
+    Rig rig;
+    ASSERT_TRUE(rig.Settle());
+    rig.thread->QueueScheduleRead(0, 20);
+    EXPECT_TRUE(rig.thread->ScheduleJobActive());
+    EXPECT_FALSE(rig.thread->RequestTest()) << "the job waits";
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.thread->state.load() == kStateScheduleRead; }));
+    EXPECT_FALSE(rig.thread->RequestTest()) << "the job runs";
+    ASSERT_TRUE(rig.WaitUntil([&] { return !rig.thread->ScheduleJobActive(); }));
+    rig.thread->QueueTuCommand('S', 0, nullptr);
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("status ok"); }));
+    EXPECT_TRUE(rig.events.With("running ").empty());
+    EXPECT_TRUE(rig.thread->RequestTest());
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.events.Saw("running 0"); }));
+}
+
 TEST(BusTuThreadTest, TerminateWhileWaitingForTheTestUnit) {
     Rig rig;
     rig.model.SetFault(sim::Fault::kTuSilent, true);

@@ -97,6 +97,37 @@ TEST(EngineIntegrationTest, ExitDuringATestSwitchesTheDeviceOff) {
     EXPECT_EQ(after.rfind("ok state relay=0 red=1 green=0", 0), 0u) << after;
 }
 
+// A program that died during a run left the device powered and a LED lit:
+// the next one switches them off as soon as it has found the test unit.
+TEST(EngineIntegrationTest, ConnectingAfterACrashSwitchesTheDeviceOff) {
+    testing_support::BenchProcess bench(std::vector<std::string>{});
+    ASSERT_FALSE(bench.Path().empty());
+    base::MainThreadQueue queue;
+    {
+        tulink::COM crashed;  // the dead program's last commands
+        ASSERT_TRUE(crashed.Open(bench.Path())) << crashed.ErrorText();
+        for (uint8_t command : {tulink::kTuRelay, tulink::kTuRedLed}) {
+            const std::vector<uint8_t> on = tulink::BuildTuFrame(command, 1);
+            ASSERT_TRUE(crashed.Write(on.data(), on.size()));
+        }
+        ASSERT_TRUE(queue.DrainUntil(
+            [&] { return bench.Command("state").rfind("ok state relay=1 red=1 ", 0) == 0; }, 5000));
+    }
+    testing_support::Recorder events;
+    BusTuConfig config;
+    config.device = bench.Path();
+    TBusTuThread thread(config, nullptr, base::SystemClock(), &events, queue);
+    thread.Start();
+    ASSERT_TRUE(queue.DrainUntil([&] { return thread.state.load() >= kStateConnected; }, 10000));
+    // The connection's commands follow the handshake.
+    EXPECT_TRUE(queue.DrainUntil(
+        [&] { return bench.Command("state").rfind("ok state relay=0 red=0 green=0 ", 0) == 0; },
+        5000))
+        << bench.Command("state");
+    thread.Terminate();
+    thread.WaitFor();
+}
+
 // The port goes away (the adapter pulled: the bench quits and its link
 // disappears) and comes back (a bench on the same link path): the worker
 // shows why it cannot open the port and connects again by itself.

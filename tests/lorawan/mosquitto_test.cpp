@@ -86,7 +86,7 @@ TEST(MosquittoTest, SessionSubscriptionAndUplinks) {
     sim::UplinkPublisher network(Network(broker.Port()));
     ASSERT_TRUE(s.Deliver(network, 4711));
     EXPECT_EQ(s.handed.back(), "4711 -61 95");
-    EXPECT_EQ(s.controller->StatusPanel2(), "Сообщение от БУС S/N: 4711 rssi=-61 snr=9.5");
+    EXPECT_EQ(s.controller->StatusPanel2(), "Сообщение от БУС S/N: 4711 rssi=-61 snr=9");
 
     // The broker goes away and comes back: the worker reconnects and subscribes again.
     broker.Stop();
@@ -106,7 +106,12 @@ TEST(MosquittoTest, WrongPasswordRetriesAtABoundedRate) {
     MosquittoProcess broker = Broker();
     ASSERT_TRUE(broker.Ok());
     Station s(broker.Port(), "wrong");
-    s.controller->StartMqtt();
+    s.controller->FirstShow();  // with a client identifier: the password is what is refused
+    // The broker's refusal in words, not a lost link.
+    const std::string refused =
+        "MQTT: сервер отказал в подключении — нет прав на подключение (not authorised)";
+    EXPECT_TRUE(s.queue.DrainUntil([&] { return s.controller->StatusPanel2() == refused; }, 3000))
+        << s.controller->StatusPanel2();
     s.queue.DrainUntil([] { return false; }, 3000);
     const int attempts = s.controller->Worker()->Attempts();
     EXPECT_GE(attempts, 3) << "it keeps trying";

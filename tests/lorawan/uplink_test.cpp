@@ -92,14 +92,14 @@ TEST(UplinkParserTest, Rules) {
     };
     const std::vector<Case> cases = {
         {"best of two", "application/1/device/x/rx", Uplink(eui, {{"-90", "1.0"}, {"-61", "9.5"}}),
-         true, 1, "Сообщение от БУС S/N: 12345678 rssi=-61 snr=9.5"},
+         true, 1, "Сообщение от БУС S/N: 12345678 rssi=-61 snr=9"},
         {"tie: the first wins", "application/1/device/x/rx",
          Uplink(eui, {{"-90", "1"}, {"-90", "2"}}), true, 0,
-         "Сообщение от БУС S/N: 12345678 rssi=-90 snr=1.0"},
+         "Сообщение от БУС S/N: 12345678 rssi=-90 snr=1"},
         {"all below -160: S/N alone", "application/1/device/x/rx", Uplink(eui, {{"-161", "1"}}),
          true, -1, "Сообщение от БУС S/N: 12345678"},
         {"quoted values", "a/rx", Uplink(eui, {{"\"-70\"", "\"-7.9\""}}), true, 0,
-         "Сообщение от БУС S/N: 12345678 rssi=-70 snr=-7.9"},
+         "Сообщение от БУС S/N: 12345678 rssi=-70 snr=-7"},
         {"lbs topic", "lbs/application/1/device/x/rx", Uplink(eui, {{"-61", "1"}}), false, -1, ""},
         {"not an rx topic", "application/1/device/x/join", Uplink(eui, {{"-61", "1"}}), false, -1,
          ""},
@@ -194,7 +194,7 @@ TEST(MqttControllerTest, UplinkHandOverAndStatus) {
     controller.MqttMessageReceived(
         Message("application/1/device/x/rx",
                 Uplink("70b3d50000bc614e", {{"-80", "3.5"}, {"-75", "-7.9"}})));
-    EXPECT_EQ(controller.StatusPanel2(), "Сообщение от БУС S/N: 12345678 rssi=-75 snr=-7.9");
+    EXPECT_EQ(controller.StatusPanel2(), "Сообщение от БУС S/N: 12345678 rssi=-75 snr=-7");
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0], "12345678 -75 -7.900000");
     controller.MqttMessageReceived(Message("lbs/x/rx", Uplink("70b3d50000000001", {{"-61", "1"}})));

@@ -41,7 +41,8 @@ TEST(AutoTestHttpTest, AttemptsTimeOutAndServerErrors) {
     };
     const Case cases[] = {
         {"no numbers left", 503, 0, 1, 5, 1, "failed 6 Нет доступных серийных номеров"},
-        {"three slow attempts", 0, 1500, 3, 1, 3, "failed 6 Ошибка -1"},
+        {"three slow attempts", 0, 1500, 3, 1, 3,
+         "failed 6 Сервер серийных номеров {host} не ответил: истёк таймаут"},
         {"attempts 0 make one", 500, 0, 0, 5, 1, "failed 6 Ошибка сервера"},
     };
     for (const Case& c : cases) {
@@ -56,7 +57,11 @@ TEST(AutoTestHttpTest, AttemptsTimeOutAndServerErrors) {
         ASSERT_TRUE(rig.RunTest()) << c.name;
         const auto outcomes = rig.Outcomes();
         ASSERT_EQ(outcomes.size(), 7u) << c.name;
-        EXPECT_EQ(outcomes[6], c.step6) << c.name;
+        std::string step6 = c.step6;
+        if (const size_t at = step6.find("{host}"); at != std::string::npos) {
+            step6.replace(at, 6, server.Host());
+        }
+        EXPECT_EQ(outcomes[6], step6) << c.name;
         EXPECT_EQ(server.Requests(), c.requests) << c.name;
         server.SetSlow(0);
     }

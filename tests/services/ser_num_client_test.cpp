@@ -37,6 +37,24 @@ TEST(SerNumClientTest, SuccessAndForm) {
     EXPECT_EQ(second.answer, "00012346");
 }
 
+// The bench's console: a number past 32 bits is refused instead of wrapping,
+// and after the last 32-bit number the server has none left.
+TEST(SerNumClientTest, BenchNumbersStayWithin32Bits) {
+    sim::BenchHttpServer server;
+    ASSERT_TRUE(server.Start());
+    for (const char* bad : {"4294967296", "99999999999", "-1", "12abc", ""}) {
+        EXPECT_EQ(server.Command("sernum-next", bad).rfind("error sernum-next ", 0), 0u) << bad;
+    }
+    SERVER_SER_NUM record(server.Host());
+    ASSERT_TRUE(record.Request("", 1));
+    EXPECT_EQ(record.answer, "00000001") << "the refused commands left the counter alone";
+    EXPECT_EQ(server.Command("sernum-next", "4294967295"), "ok sernum-next 4294967295");
+    ASSERT_TRUE(record.Request("", 1));
+    EXPECT_EQ(record.answer, "4294967295");
+    EXPECT_FALSE(record.Request("", 1));
+    EXPECT_EQ(record.ErrorText(), "Нет доступных серийных номеров");
+}
+
 TEST(SerNumClientTest, EmptyBodyKeepsTheAnswer) {
     sim::BenchHttpServer server;
     ASSERT_TRUE(server.Start());
@@ -76,12 +94,24 @@ TEST(SerNumClientTest, ErrorCodesAndTexts) {
     EXPECT_EQ(wrong.ErrorText(), "Ошибка 401") << "wrong credentials";
 }
 
+// Without a response the text names why: nothing listens, the name is
+// unknown, the server keeps silent past the time-out.
 TEST(SerNumClientTest, NoServerAndTimeOut) {
-    SERVER_SER_NUM down("127.0.0.1:" + std::to_string(testing_support::FreePort()));
-    down.timeout_ms = 2000;
-    EXPECT_FALSE(down.Request("x", 1));
-    EXPECT_EQ(down.code, -1);
-    EXPECT_EQ(down.ErrorText(), "Ошибка -1");
+    const std::string free = "127.0.0.1:" + std::to_string(testing_support::FreePort());
+    // A label longer than 63 letters: the resolver refuses the name itself,
+    // without asking any name server.
+    const std::string unknown = std::string(70, 'a') + ".invalid";
+    const std::pair<std::string, std::string> cases[] = {
+        {free, "Сервер серийных номеров " + free + " не ответил: соединение отклонено"},
+        {unknown, "Сервер серийных номеров " + unknown + " не ответил: имя сервера не найдено"},
+    };
+    for (const auto& [host, text] : cases) {
+        SERVER_SER_NUM down(host);
+        down.timeout_ms = 2000;
+        EXPECT_FALSE(down.Request("x", 1));
+        EXPECT_EQ(down.code, -1);
+        EXPECT_EQ(down.ErrorText(), text);
+    }
 
     sim::BenchHttpServer server;
     ASSERT_TRUE(server.Start());
@@ -93,6 +123,8 @@ TEST(SerNumClientTest, NoServerAndTimeOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000))
         << "the request ends with its time-out, not with the server";
     EXPECT_EQ(slow.code, -1);
+    EXPECT_EQ(slow.ErrorText(),
+              "Сервер серийных номеров " + server.Host() + " не ответил: истёк таймаут");
     server.SetSlow(0);
 }
 

@@ -167,5 +167,30 @@ TEST(UpdateDownloadTest, OpenWithDesktopUsesTheDefaultHandler) {
     EXPECT_EQ(testing_support::ReadBytes(seen), "/tmp/kalvet_amd64.deb\n");
 }
 
+// A start that fails says why: the handler's own exit code, or no handler.
+TEST(UpdateDownloadTest, OpenWithDesktopNamesWhyItFailed) {
+    testing_support::TempDir dir;
+    const std::string old_path = ::getenv("PATH") ? ::getenv("PATH") : "";
+    const std::pair<const char*, std::string> cases[] = {
+        {"#!/bin/sh\nexit 3\n", "нет программы, открывающей такие файлы"},
+        {"#!/bin/sh\nexit 4\n", "программа установки не запустилась"},
+        {"#!/bin/sh\nexit 9\n", "xdg-open завершился с кодом 9"},
+        {nullptr, "программа xdg-open не найдена"},
+    };
+    for (const auto& [script, text] : cases) {
+        std::filesystem::remove(dir.File("xdg-open"));
+        if (script != nullptr) {
+            testing_support::WriteBytes(dir.File("xdg-open"), script);
+            std::filesystem::permissions(dir.File("xdg-open"), std::filesystem::perms::owner_all);
+        }
+        ::setenv("PATH", dir.Path().c_str(), 1);  // nothing else answers to the name
+        std::string reason;
+        const bool opened = OpenWithDesktop("/tmp/kalvet_amd64.deb", reason);
+        ::setenv("PATH", old_path.c_str(), 1);
+        EXPECT_FALSE(opened) << text;
+        EXPECT_EQ(reason, text);
+    }
+}
+
 }  // namespace
 }  // namespace services

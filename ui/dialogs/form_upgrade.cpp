@@ -146,13 +146,17 @@ void TFormUpgradeLoad::Poll() {
     timer_.stop();
     download_.Join();
     if (outcome == services::InstallerDownload::Outcome::Done) {
-        if (services::OpenWithDesktop(download_.Path())) {
+        std::string reason;
+        if (services::OpenWithDesktop(download_.Path(), reason)) {
             if (on_started_) {
                 on_started_();
             }
             return;
         }
-        ShowError(this, "Ошибка при запуске обновления...", "Ошибка");
+        // The file stays where it is: the operator can start it by hand.
+        ShowError(this,
+                  "Ошибка при запуске обновления...\n" + Q(download_.Path()) + "\n" + Q(reason),
+                  "Ошибка");
     } else if (outcome == services::InstallerDownload::Outcome::Failed) {
         ShowError(this,
                   QString("Не удалось загрузить файл обновления") + services::kInstallerName +

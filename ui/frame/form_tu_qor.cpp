@@ -350,6 +350,16 @@ bool TFormTuQor::IsCurrentTab(const QWidget* tab) {
     return ui_->PageControl1->currentWidget() == tab;
 }
 
+void TFormTuQor::ShowTab(QWidget* tab) {
+    ui_->PageControl1->setCurrentWidget(tab);
+}
+
+void TFormTuQor::ShowNotice(const QString& text) {
+    // Over the panels for a while, then the panels come back by themselves.
+    constexpr int kNoticeMs = 15000;
+    ui_->StatusBar1->showMessage(text, kNoticeMs);
+}
+
 void TFormTuQor::StartFromKeyboard() {
     if (IsCurrentTab(ui_->TabSheetTest) && ui_->ButtonStartTest->isEnabled()) {
         ui_->TabSheetTest->ButtonStartTestClick();

@@ -55,6 +55,8 @@ class TFormTuQor : public QMainWindow,
     void EnableStart(bool on) override;
     bool IsCurrentTab(const QWidget* tab) override;
     bool ConfirmStart() override;
+    void ShowTab(QWidget* tab) override;
+    void ShowNotice(const QString& text) override;
 
     // Worker notifications (main thread).
     void OnStatusPanel0(engine::TBusTuThread& t) override;

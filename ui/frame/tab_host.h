@@ -29,6 +29,10 @@ class TabHost {
     // Before a test starts: true when the station is ready, or the operator
     // chose to start anyway.
     virtual bool ConfirmStart() = 0;
+    // Brings the tab to the front.
+    virtual void ShowTab(QWidget* tab) = 0;
+    // Says in the status bar, for a while, why a request was refused.
+    virtual void ShowNotice(const QString& text) = 0;
 
   protected:
     ~TabHost() = default;

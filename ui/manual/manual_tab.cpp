@@ -84,7 +84,9 @@ void ManualTab::ShowConfigWrite() {
 }
 
 void ManualTab::UpdateControls() {
-    ui_->SpeedButtonReadDali->setEnabled(ui_->CheckBoxAutoDali->isChecked());
+    // By hand exactly when the automatic read is off (queued like the radio
+    // groups' jobs, connected or not).
+    ui_->SpeedButtonReadDali->setEnabled(!ui_->CheckBoxAutoDali->isChecked());
     const bool connected = Host().Connected();
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui_->SpeedButtonAskBusConfig, ui_->SpeedButtonAskBusState, ui_->SpeedButtonAskLora,
@@ -106,15 +108,35 @@ void ManualTab::TimerTick() {
     tick_ = 0;
     // Only while connected: a silent test unit would otherwise collect a
     // request every 2 s in the queue, all sent at once when it answers again.
-    if (Host().Connected()) {
+    // Nor during a test, quietly: the operator did not click anything.
+    if (Host().Connected() && MayRequest(false)) {
         SendBusRequest(state ? tulink::kBusState : tulink::kBusPosition);
     }
 }
 
-void ManualTab::SendFrame(const std::vector<uint8_t>& frame) {
+bool ManualTab::MayRequest(bool say_why) {
     engine::TBusTuThread* worker = Host().Worker();
-    if (worker != nullptr && !frame.empty()) {
-        worker->QueueTuCommand('D', static_cast<uint8_t>(frame.size()), frame.data());
+    if (worker == nullptr) {
+        return false;
+    }
+    if (worker->state.load() == engine::kStateTesting) {
+        if (say_why) {
+            Host().ShowNotice(tab_logic::kManualRefusedTesting);
+        }
+        return false;
+    }
+    return true;
+}
+
+void ManualTab::SendFrame(const std::vector<uint8_t>& frame) {
+    if (!frame.empty() && MayRequest()) {
+        Host().Worker()->QueueTuCommand('D', static_cast<uint8_t>(frame.size()), frame.data());
+    }
+}
+
+void ManualTab::QueueTuCommand(char letter, uint8_t value) {
+    if (MayRequest()) {
+        Host().Worker()->QueueTuCommand(letter, 1, &value);
     }
 }
 
@@ -123,30 +145,24 @@ void ManualTab::SendBusRequest(uint8_t letter) {
 }
 
 void ManualTab::ReadDaliAnswer() {
-    if (engine::TBusTuThread* worker = Host().Worker()) {
-        worker->QueueTuCommand('d', 0, nullptr);
+    if (MayRequest()) {
+        Host().Worker()->QueueTuCommand('d', 0, nullptr);
     }
 }
 
 void ManualTab::RadioGroupRLedClick(int item) {
-    const uint8_t v = static_cast<uint8_t>(item);
-    if (engine::TBusTuThread* worker = Host().Worker()) {
-        worker->QueueTuCommand('R', 1, &v);
-    }
+    QueueTuCommand('R', static_cast<uint8_t>(item));
 }
 
 void ManualTab::RadioGroupGLedClick(int item) {
-    const uint8_t v = static_cast<uint8_t>(item);
-    if (engine::TBusTuThread* worker = Host().Worker()) {
-        worker->QueueTuCommand('G', 1, &v);
-    }
+    QueueTuCommand('G', static_cast<uint8_t>(item));
 }
 
 void ManualTab::RadioGroupReleClick(int item) {
-    const uint8_t v = static_cast<uint8_t>(item);
-    if (engine::TBusTuThread* worker = Host().Worker()) {
-        worker->QueueTuCommand('L', 1, &v);
+    if (!MayRequest()) {
+        return;
     }
+    QueueTuCommand('L', static_cast<uint8_t>(item));
     if (item != 0) {
         SendFrame(tulink::BusSetModeRequest(tulink::kModeManual, 0));  // manual mode, DIMM 0
     }
@@ -170,8 +186,7 @@ void ManualTab::SpeedButtonWriteBusModeClick() {
 }
 
 bool ManualTab::AskDaySchedule(uint16_t index) {
-    engine::TBusTuThread* worker = Host().Worker();
-    if (!Host().Connected() || worker->state.load() == engine::kStateTesting) {
+    if (!Host().Connected() || !MayRequest()) {
         return false;
     }
     SendFrame(tab_logic::DayReadFrame(index));
@@ -182,9 +197,12 @@ void ManualTab::SpeedButtonAskBusDaySchedClick() {
     const std::optional<uint16_t> index =
         tab_logic::DayIndex(ui_->EditDayNum->text().toStdString());
     if (!index) {
+        Host().ShowNotice(tab_logic::kDayNumberOutOfRange);
         return;
     }
-    AskDaySchedule(*index);
+    if (!AskDaySchedule(*index)) {
+        return;  // the fields keep what they show
+    }
     for (QLineEdit* e : {ui_->EditDayTime1, ui_->EditDayTime2, ui_->EditDayTime3, ui_->EditDayTime4,
                          ui_->EditDayTime5, ui_->EditDayDimm1, ui_->EditDayDimm2, ui_->EditDayDimm3,
                          ui_->EditDayDimm4, ui_->EditDayDimm5}) {
@@ -196,6 +214,7 @@ void ManualTab::SpeedButtonWrDaySchedClick() {
     const std::optional<uint16_t> index =
         tab_logic::DayIndex(ui_->EditDayNum->text().toStdString());
     if (!index) {
+        Host().ShowNotice(tab_logic::kDayNumberOutOfRange);
         return;
     }
     const std::array<QLineEdit*, 5> times = {ui_->EditDayTime1, ui_->EditDayTime2,
@@ -300,7 +319,7 @@ void ManualTab::ShowTuStatus(bool valid, engine::TBusTuThread& t) {
     const bool waiting = (s.flags & tulink::kTuAnswerWaiting) != 0;
     PaintShape(ui_->ShapeDaliAns, waiting ? kGreen : kSilver);
     if (waiting && ui_->CheckBoxAutoDali->isChecked() && pending_kind_ != 0 &&
-        !(auto_read_.isValid() && auto_read_.elapsed() < kAutoReadPendingMs)) {
+        !(auto_read_.isValid() && auto_read_.elapsed() < kAutoReadPendingMs) && MayRequest(false)) {
         auto_read_.start();
         ReadDaliAnswer();
     }

@@ -48,7 +48,11 @@ class ManualTab : public TabPage {
     void ShowTuAnswer(bool success, const engine::TASK& job, engine::TBusTuThread& t);
     void ShowTuStatus(bool valid, engine::TBusTuThread& t);
     void SendBusRequest(uint8_t letter);
+    // A job may be queued now. Not during a test: it would run after the
+    // test, on a device switched off; say_why puts the reason in the status bar.
+    bool MayRequest(bool say_why = true);
     void SendFrame(const std::vector<uint8_t>& frame);
+    void QueueTuCommand(char letter, uint8_t value);
     void ReadDaliAnswer();
     bool AskDaySchedule(uint16_t index);
     void ClearAccelGps();

@@ -281,7 +281,10 @@ void TestTab::FitVerdictFont() {
 void TestTab::SetVerdict(const QString& text, Verdict kind) {
     QLabel* banner = ui_->PanelResult;
     banner->setText(text);
-    const char* value = kind == Verdict::Passed ? "pass" : kind == Verdict::Failed ? "fail" : "";
+    const char* value = kind == Verdict::Passed    ? "pass"
+                        : kind == Verdict::Failed  ? "fail"
+                        : kind == Verdict::Station ? "station"
+                                                   : "";
     banner->setProperty("verdict", value);
     // White on green or red; neutral in the skin's own colours (an empty
     // palette follows the application's, whatever skin comes later).
@@ -290,8 +293,10 @@ void TestTab::SetVerdict(const QString& text, Verdict kind) {
         banner->setPalette(QPalette());
     } else {
         QPalette colours = banner->palette();
-        colours.setColor(QPalette::Window, kind == Verdict::Passed ? QColor(0x1e, 0x8e, 0x3e)
-                                                                   : QColor(0xc5, 0x22, 0x1f));
+        // Amber for the station's own fault: not a reject, but the operator must act.
+        colours.setColor(QPalette::Window, kind == Verdict::Passed    ? QColor(0x1e, 0x8e, 0x3e)
+                                           : kind == Verdict::Station ? QColor(0xb3, 0x5c, 0x00)
+                                                                      : QColor(0xc5, 0x22, 0x1f));
         colours.setColor(QPalette::WindowText, Qt::white);
         banner->setPalette(colours);
         banner->setAutoFillBackground(true);
@@ -330,6 +335,11 @@ void TestTab::ButtonStartTestClick() {
     if (worker == nullptr || worker->state.load() == engine::kStateTesting) {
         return;
     }
+    // A test queued behind a schedule transfer would start later by itself.
+    if (worker->ScheduleJobActive()) {
+        Host().ShowNotice(tab_logic::kStartRefusedTransfer);
+        return;
+    }
     if (!Host().ConfirmStart()) {
         return;
     }
@@ -337,9 +347,13 @@ void TestTab::ButtonStartTestClick() {
     if (worker == nullptr || worker->state.load() == engine::kStateTesting) {
         return;
     }
-    ClearTestGrid();
     worker->settings = engine::LoadTestSettings(Host().Settings());
-    worker->RequestTest();
+    if (!worker->RequestTest()) {
+        Host().ShowNotice(tab_logic::kStartRefusedTransfer);
+        return;
+    }
+    ClearTestGrid();
+    Host().ShowTab(this);  // started from another tab: the run is followed here
     ui_->PanelAction->clear();
     ui_->LabelCountdown->clear();
     ui_->LabelRunTime->clear();
@@ -410,11 +424,13 @@ void TestTab::StepEnded(int row) {
     ui_->LabelCountdown->clear();
 }
 
-void TestTab::RunEnded(bool passed) {
+void TestTab::RunEnded(bool passed, bool counted) {
     running_step_ = -1;
     countdown_step_ = -1;
-    counters_.Add(passed);
-    ui_->LabelShift->setText(Q(counters_.Text()));
+    if (counted) {
+        counters_.Add(passed);
+        ui_->LabelShift->setText(Q(counters_.Text()));
+    }
     if (run_timer_.isValid()) {
         ui_->LabelRunTime->setText("Время теста: " + Q(tab_logic::SecondsText(static_cast<uint32_t>(
                                                          run_timer_.elapsed()))));
@@ -444,18 +460,22 @@ void TestTab::OnStepFailed(engine::TBusTuThread& t) {
     // The failed row keeps the selection and shows why it failed (what was
     // measured), instead of an empty value and a frame on a step never run.
     SetValue(row, Q(t.step_text));
-    ui_->StringGrid1->item(row, 3)->setText("ERR");
+    const tab_logic::FailedRun run = tab_logic::FailedRunVerdict(t.failure_kind, t.step_text);
+    // A lost test unit is no verdict on the device: no "ERR", no reject, no record.
+    ui_->StringGrid1->item(row, 3)->setText(run.device_verdict ? "ERR" : "");
     StepEnded(row);
     SelectRow(row);
     Host().EnableStart(true);
-    SetVerdict(Q(tab_logic::FailedVerdict(t.step_text)), Verdict::Failed);
-    RunEnded(false);
-    Archive(false, t.step_text, t);
+    SetVerdict(Q(run.banner), run.device_verdict ? Verdict::Failed : Verdict::Station);
+    RunEnded(false, run.device_verdict);
+    if (run.device_verdict) {
+        Archive(false, t.step_text, t);
+    }
 }
 
 void TestTab::OnTestPassed(engine::TBusTuThread& t) {
     SetVerdict(Q(tab_logic::PassedVerdict(t.sn.load())), Verdict::Passed);
-    RunEnded(true);
+    RunEnded(true, true);
     Archive(true, "OK", t);
 }
 

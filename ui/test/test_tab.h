@@ -66,12 +66,14 @@ class TestTab : public TabPage {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    enum class Verdict { Neutral, Passed, Failed };
+    // Station: the test unit was lost, the device is untested.
+    enum class Verdict { Neutral, Passed, Failed, Station };
     void SelectRow(int row);
     void SetVerdict(const QString& text, Verdict kind);
     void SetValue(int row, const QString& value);
     void StepEnded(int row);
-    void RunEnded(bool passed);
+    // counted: the run is a verdict on the device (a lost test unit is none).
+    void RunEnded(bool passed, bool counted);
     // Writes the verdict to the archive; a failed write turns the banner red
     // with the file and the reason (the record is kept for the next write).
     void Archive(bool passed, const std::string& verdict, engine::TBusTuThread& t);

@@ -76,6 +76,40 @@ class UpgradeTest : public QObject {
                                std::filesystem::directory_iterator()),
                  0);
     }
+
+    // The installer arrived but the desktop cannot open it: the message names
+    // the file, which stays for a start by hand, and the reason.
+    void StartFailureNamesTheFileAndTheReason() {
+        sim::BenchHttpServer server;
+        QVERIFY(server.Start());
+        server.SetInstallerSize(4096);
+        testing_support::TempDir dir;
+        const std::string folder = dir.Path() + "/Update/";
+        QVERIFY(std::filesystem::create_directories(dir.Path() + "/bin"));
+        testing_support::WriteBytes(dir.Path() + "/bin/xdg-open", "#!/bin/sh\nexit 3\n");
+        std::filesystem::permissions(dir.Path() + "/bin/xdg-open",
+                                     std::filesystem::perms::owner_all);
+        const QByteArray old_path = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(dir.Path() + "/bin"));
+        QString shown;
+        ui::AnswerNextModal([&shown](QDialog& d) {
+            shown = qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
+            d.accept();
+        });
+        bool started = false;
+        auto* load = new ui::TFormUpgradeLoad(nullptr, {1, 0, 5, 2}, [&] { started = true; });
+        load->show();
+        load->Download("http://" + server.Host() + "/update/kalvet/kalvet_amd64.deb", folder);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+        qputenv("PATH", old_path);
+        QCOMPARE(shown, QString::fromStdString("Ошибка при запуске обновления...\n" + folder +
+                                               "kalvet_amd64.deb\n"
+                                               "нет программы, открывающей такие файлы"));
+        QVERIFY(std::filesystem::exists(folder + "kalvet_amd64.deb"));
+        QVERIFY(!started);
+        QTRY_VERIFY(!load->isVisible());
+        delete load;
+    }
 };
 
 QTEST_MAIN(UpgradeTest)

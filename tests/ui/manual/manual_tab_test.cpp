@@ -262,8 +262,10 @@ void ManualTabTest::ControlsAndTheirFirstState() {
           "SpeedButtonWrDaySched"}) {
         QVERIFY2(Find<QWidget>(w, name)->isEnabled(), name);
     }
-    // The DALI read button follows the automatic read's check box.
-    QVERIFY(Find<QWidget>(w, "SpeedButtonReadDali")->isEnabled());
+    // "Прочитать" by hand exactly when the automatic read is off.
+    QVERIFY(!Find<QWidget>(w, "SpeedButtonReadDali")->isEnabled());
+    Click(w, "CheckBoxAutoDali");
+    QVERIFY(Until([&] { return Find<QWidget>(w, "SpeedButtonReadDali")->isEnabled(); }));
     Click(w, "CheckBoxAutoDali");
     QVERIFY(Until([&] { return !Find<QWidget>(w, "SpeedButtonReadDali")->isEnabled(); }));
 }
@@ -330,14 +332,30 @@ void ManualTabTest::JobsAndTheirRules() {
     Click(w, "RadioGroupGLed_1");
     QVERIFY(Until([&] { return bench.RedLed() == 2 && bench.GreenLed() == 1; }));
 
+    // With the automatic read off, the device's answer waits for "Прочитать".
+    Click(w, "CheckBoxAutoDali");
+    Click(w, "SpeedButtonAskBusState");
+    QVERIFY(Until([&] { return Colour(w, "ShapeDaliAns") == "#00ff00"; }));
+    testing_support::WaitUntil([] { return false; }, 600);  // polls that would have read it
+    QVERIFY(Text(w, "LabelBusMode") != "Ручной");
+    QVERIFY(Find<QWidget>(w, "SpeedButtonReadDali")->isEnabled());
+    Click(w, "SpeedButtonReadDali");
+    QVERIFY(Until([&] { return Text(w, "LabelBusMode") == "Ручной"; }));
+    Click(w, "CheckBoxAutoDali");
+
     // Day numbers outside 1-366 and an empty DIMM send nothing; a refused
     // read leaves the day fields alone.
     SetText(w, "EditDayTime1", "6:00");
     SetText(w, "EditDayDimm1", "5");
+    auto* status = Find<QStatusBar>(w, "StatusBar1");
     for (const char* day : {"0", "367", ""}) {
         SetText(w, "EditDayNum", day);
+        status->clearMessage();
         Click(w, "SpeedButtonAskBusDaySched");
+        QCOMPARE(status->currentMessage(), QString("Номер дня должен быть от 1 до 366"));
+        status->clearMessage();
         Click(w, "SpeedButtonWrDaySched");
+        QCOMPARE(status->currentMessage(), QString("Номер дня должен быть от 1 до 366"));
     }
     SetText(w, "EditWrDimm", "");
     Click(w, "SpeedButtonWriteBusMode");

@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
 
 #include "config/temp_dir.h"
 #include "support/bench_process.h"
@@ -27,6 +30,8 @@ class TestTabTest : public QObject {
     void NewDevicePassesAndIsArchived();
     void FailedStepIsRedAndArchived();
     void BreakEndsWithoutRecord();
+    void LostTestUnitIsNoVerdictOnTheDevice();
+    void StartDuringATransferOrFromTheManualTab();
     void TestUnitButtonStartsOnlyOnTheTestTab();
     void UnwritableArchiveTurnsTheBannerRedAndKeepsTheRecord();
     void StartAsksWhenTheStationIsNotReady();
@@ -151,6 +156,95 @@ void TestTabTest::BreakEndsWithoutRecord() {
     QVERIFY(!stop->isEnabled());
     QVERIFY(!QFile::exists(QString::fromStdString(station.Dir().File("Ok.csv"))));
     QVERIFY(!QFile::exists(QString::fromStdString(station.Dir().File("Error.csv"))));
+}
+
+// The test unit stops answering in step 3: the banner names the lost test
+// unit, the device gets no "ERR", no reject and no Error.csv line, while the
+// status bar shows the worker waiting for the test unit again.
+void TestTabTest::LostTestUnitIsNoVerdictOnTheDevice() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    std::atomic<bool> armed{false};
+    station.HoldWhile([&] {
+        engine::TBusTuThread* t = station.Worker();
+        return !armed.load() && t != nullptr && t->state.load() == engine::kStateTesting &&
+               t->step_index == 2;
+    });
+    const QString shift = Find<QLabel>(w, "LabelShift")->text();
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QVERIFY(Until([&] { return Cell(w, 1, 3) == QString("OK"); }));
+    QVERIFY(station.Model().SetFault("tu-silent", true));
+    armed = true;
+    QVERIFY(Until([&] { return Verdict(w) != QString("Тест 2: Освещённость: 200,10"); }));
+    QCOMPARE(Verdict(w), QString("Нет связи с тестовым устройством — устройство не проверено"));
+    QCOMPARE(Find<QLabel>(w, "PanelResult")->property("verdict").toString(), QString("station"));
+    QCOMPARE(Cell(w, 2, 2), QString("Не удалось получить состояние БУС ..."));
+    QCOMPARE(Cell(w, 2, 3), QString(""));
+    QCOMPARE(Find<QLabel>(w, "LabelShift")->text(), shift);
+    QVERIFY(Until([&] {
+        return Find<QLabel>(w, "StatusPanel1")->text() == QString("Ожидание подключения ТУ ...");
+    }));
+    Picture(w, "test-tab-test-unit-lost.png");
+    QVERIFY(!QFile::exists(QString::fromStdString(station.Dir().File("Error.csv"))));
+    QVERIFY(!QFile::exists(QString::fromStdString(station.Dir().File("Ok.csv"))));
+    // The test unit is back: the next device gets its verdict as usual.
+    station.Model().ClearFaults();
+    QVERIFY(Until([&] { return Idle(w); }));
+    QVERIFY(RunWithLowMains(station));
+    QCOMPARE(Find<QLabel>(w, "LabelShift")->text(),
+             QString("Проверено: 1   Исправно: 0   Брак: 1   Выход годных: 0 %"));
+    QCOMPARE(Lines(testing_support::ReadBytes(station.Dir().File("Error.csv"))), 2);
+}
+
+// Start while a schedule read runs: refused with the reason in the status
+// bar, and nothing starts by itself once the read ends. Started from the
+// Manual tab, the run is shown on the Test tab; a Manual tab request during
+// the run is refused with a word instead of running after it.
+void TestTabTest::StartDuringATransferOrFromTheManualTab() {
+    testing_support::InProcessStation station;
+    ui::TFormTuQor& w = station.Window();
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    auto* tabs = Find<QTabWidget>(w, "PageControl1");
+    auto* status = Find<QStatusBar>(w, "StatusBar1");
+    std::atomic<bool> hold{true};
+    station.HoldWhile([&] {
+        engine::TBusTuThread* t = station.Worker();
+        return hold.load() && t != nullptr && t->state.load() == engine::kStateScheduleRead;
+    });
+    tabs->setCurrentWidget(Find<QWidget>(w, "TabSheetSched"));
+    Find<QPushButton>(w, "ButtonReadAllSched")->click();
+    QVERIFY(Until([&] { return w.Worker()->state.load() == engine::kStateScheduleRead; }));
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QCOMPARE(status->currentMessage(),
+             QString("Тест не начат: идёт обмен расписанием с БУС. Дождитесь его окончания"));
+    QCOMPARE(tabs->currentWidget(), Find<QWidget>(w, "TabSheetSched"));
+    hold = false;
+    QVERIFY(Until([&] { return Idle(w) && !w.Worker()->ScheduleJobActive(); }));
+    testing_support::WaitUntil([] { return false; }, 600);  // three status polls were due
+    QVERIFY(w.Worker()->state.load() != engine::kStateTesting);
+    QCOMPARE(Cell(w, 0, 3), QString(""));
+
+    tabs->setCurrentWidget(Find<QWidget>(w, "TabSheetManul"));
+    station.HoldInStep(8);  // the run waits for the join until it is broken off
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QCOMPARE(tabs->currentWidget(), Find<QWidget>(w, "TabSheetTest"));
+    QVERIFY(Until([&] { return Cell(w, 7, 3) == QString("OK"); }));
+    tabs->setCurrentWidget(Find<QWidget>(w, "TabSheetManul"));
+    status->clearMessage();
+    Find<QRadioButton>(w, "RadioGroupRLed_2")->click();
+    QCOMPARE(status->currentMessage(),
+             QString("Идёт тестирование: команды ручного режима недоступны до его окончания"));
+    w.Worker()->abort = true;
+    QVERIFY(Until([&] { return Verdict(w) == QString("ТЕСТИРОВАНИЕ ПРЕРВАНО !"); }));
+    QVERIFY(Until([&] { return Idle(w); }));
+    // A status job after the run: a queued LED command would have run before it.
+    w.Worker()->QueueTuCommand('S', 0, nullptr);
+    QVERIFY(Until([&] { return Idle(w); }));
+    testing_support::WaitUntil([] { return false; }, 600);
+    QCOMPARE(station.Model().RedLed(), 1);  // the broken-off run's, not the refused 2
 }
 
 void TestTabTest::TestUnitButtonStartsOnlyOnTheTestTab() {

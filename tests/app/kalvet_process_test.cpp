@@ -41,6 +41,15 @@ int Lines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// Settings of a station on the bench's port and serial-number server; no
+// broker, so the station is ready without one.
+void WriteStationIni(const testing_support::TempDir& dir, BenchProcess& bench, uint16_t http) {
+    testing_support::WriteBytes(dir.File("Kalvet.ini"),
+                                "[SETUP]\r\nComDevice=" + bench.Path() +
+                                    "\r\nServer=\r\nSerNumHost=127.0.0.1:" + std::to_string(http) +
+                                    "\r\nFIO=Test\r\n");
+}
+
 // Handlers stand once the window is built; a signal before that would only
 // test the system's default action.
 bool Up(KalvetProcess& kalvet) {
@@ -133,10 +142,7 @@ TEST(KalvetProcess, VerdictLeftByASignalIsArchivedAtTheNextStart) {
     BenchProcess bench({"--operator", "--http-port", std::to_string(http)});
     ASSERT_FALSE(bench.Path().empty());
     testing_support::TempDir dir;
-    testing_support::WriteBytes(dir.File("Kalvet.ini"),
-                                "[SETUP]\r\nComDevice=" + bench.Path() +
-                                    "\r\nServer=\r\nSerNumHost=127.0.0.1:" + std::to_string(http) +
-                                    "\r\nFIO=Test\r\n");
+    WriteStationIni(dir, bench, http);
     // Folders under the archives' names: no record can be written.
     ASSERT_TRUE(std::filesystem::create_directory(dir.File("Error.csv")));
     ASSERT_TRUE(std::filesystem::create_directory(dir.File("Ok.csv")));
@@ -187,10 +193,7 @@ TEST_P(StopBySignal, ClosesThroughTheCloseHandler) {
     testing_support::TempDir dir;
     // No broker: the station is ready without one, and a run goes on long
     // enough (it waits for the join) to be broken off.
-    testing_support::WriteBytes(dir.File("Kalvet.ini"),
-                                "[SETUP]\r\nComDevice=" + bench.Path() +
-                                    "\r\nServer=\r\nSerNumHost=127.0.0.1:" + std::to_string(http) +
-                                    "\r\nFIO=Test\r\n");
+    WriteStationIni(dir, bench, http);
     KalvetProcess kalvet(KALVET_PATH, dir.Path());
     ASSERT_TRUE(Up(kalvet)) << kalvet.Stderr();
     if (GetParam().during_run) {

@@ -93,6 +93,27 @@ class CupsScheduler {
         return true;
     }
 
+    // A queue on CUPS's own ZPL label-printer driver, sending to a network
+    // printer's raw port on loopback (socket backend).
+    bool AddZplQueue(const QString& name, int port, QString& why) {
+        QString out;
+        if (!Run("lpadmin",
+                 {"-p", name, "-E", "-v", QString("socket://127.0.0.1:%1").arg(port), "-m",
+                  "drv:///sample.drv/zebra.ppd"},
+                 out)) {
+            why = "lpadmin failed: " + out;
+            return false;
+        }
+        return true;
+    }
+
+    // A default of a queue's driver, as an administrator sets it
+    // ("Resolution=300dpi"): jobs that ask for nothing else get it.
+    bool SetQueueOption(const QString& name, const QString& option) {
+        QString out;
+        return Run("lpadmin", {"-p", name, "-o", option}, out);
+    }
+
     bool SetDefault(const QString& name) {
         QString out;
         return Run("lpadmin", {"-d", name}, out);

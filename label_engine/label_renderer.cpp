@@ -378,8 +378,6 @@ void LabelRenderer::DrawBarcodeOnDots(QPainter& p, const XmlNode& o, const QRect
     const QPointF snap(std::round(placed.left() / unit) * unit - placed.left(),
                        std::round(placed.top() / unit) * unit - placed.top());
     p.translate(snap);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::black);
     // The dots as an image, each dot four pixels across: a rasterizer at the
     // printer's resolution takes one sample within each dot (exact even when
     // the page lands a fraction of a dot off), and one that scales the page a

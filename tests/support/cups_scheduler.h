@@ -213,7 +213,7 @@ struct PdfFacts {
     int pages = 0;
     double width_mm = 0;
     double height_mm = 0;
-    QImage first_page;  // at 300 dpi
+    QImage first_page;  // at 400 dpi
 };
 
 inline bool ReadPdf(const QString& path, PdfFacts& facts) {
@@ -233,10 +233,14 @@ inline bool ReadPdf(const QString& path, PdfFacts& facts) {
             }
         }
     }
+    // Not the queues' own 300 dpi: barcodes are laid on those dots, and
+    // cups-pdf shrinks the page a fraction of a point (it rounds the custom
+    // size down), so a picture on a grid a hair off the dots' would beat
+    // against every edge.
     QTemporaryDir out;
     QProcess raster;
     raster.start("pdftoppm",
-                 {"-r", "300", "-gray", "-png", "-f", "1", "-l", "1", path, out.path() + "/page"});
+                 {"-r", "400", "-gray", "-png", "-f", "1", "-l", "1", path, out.path() + "/page"});
     if (!raster.waitForFinished(30000)) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -110,10 +111,31 @@ class ZplPrintTest : public ::testing::Test {
         EXPECT_TRUE(label_engine::PrintLabel(printer, renderer, error)) << error.toStdString();
         const QByteArray zpl = port_->TakeJob();
         EXPECT_FALSE(zpl.isEmpty()) << cups_->Log().toStdString();
+        EXPECT_EQ(LastJobMedia(), "Custom.50x20mm");
         std::vector<QImage> pages;
         EXPECT_TRUE(testing_support::DecodeZplGraphics(zpl, pages, error)) << error.toStdString();
         EXPECT_EQ(pages.size(), 1u);
         return pages.empty() ? QImage() : pages.front();
+    }
+
+    // The media the last job of the queue asked for, as the scheduler holds it.
+    static QString LastJobMedia() {
+        QString jobs;
+        cups_->Run("lpstat", {"-W", "all", "-o", "Zebra"}, jobs);
+        int last = 0;
+        for (const QString& line : jobs.split('\n', Qt::SkipEmptyParts)) {
+            last = std::max(last, line.section(' ', 0, 0).section('-', -1).toInt());
+        }
+        const QString uri = "ipp://" + QString(QUrl::toPercentEncoding(cups_->Socket())) +
+                            "/jobs/" + QString::number(last);
+        QString out;
+        cups_->Run("ipptool", {"-tv", uri, "get-job-attributes.test"}, out);
+        for (const QString& line : out.split('\n')) {
+            if (line.trimmed().startsWith("media (keyword) = ")) {
+                return line.section("= ", 1).trimmed();
+            }
+        }
+        return "no media in: " + out.left(300);
     }
 
     static inline CupsScheduler* cups_ = nullptr;

@@ -36,7 +36,9 @@ std::vector<int> Elements(const BarcodeShape& shape) {
 // Dots of an element of the given modules at a module of n dots.
 int ElementDots(BarKind kind, double wide_ratio, int modules, int n) {
     if (kind == BarKind::Code39 && modules >= 2) {
-        const double ratio = wide_ratio < 1.5 ? 2.0 : wide_ratio;
+        // Below 1.5 (or no number) zint's own 2; a file's absurd ratio is held to 10.
+        const double ratio =
+            std::isfinite(wide_ratio) && wide_ratio >= 1.5 ? std::min(wide_ratio, 10.0) : 2.0;
         return std::max(n + 1, int(std::lround(ratio * n)));
     }
     return modules * n;

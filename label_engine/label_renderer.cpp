@@ -101,6 +101,12 @@ struct DotPlan {
     QFont font;
 };
 
+// Whole dots of a length, within what any label printer has (a file may
+// hold any number).
+int Dots(double dots) {
+    return dots > 0 ? int(std::min(dots, 20000.0)) : 0;
+}
+
 // False when the object is no barcode the engine can draw (unknown kind or
 // data the symbology refuses); otherwise plan.fits says whether it fits.
 bool PlanOnDots(const XmlNode& o, const QRectF& r, const QString& data, double dpi, DotPlan& plan) {
@@ -119,8 +125,8 @@ bool PlanOnDots(const XmlNode& o, const QRectF& r, const QString& data, double d
     int width_dots = 0;
     int height_dots = 0;
     if (plan.shape.two_d) {
-        width_dots = int(plan.box.width() / units_per_dot + eps);
-        height_dots = int(plan.box.height() / units_per_dot + eps);
+        width_dots = Dots(plan.box.width() / units_per_dot + eps);
+        height_dots = Dots(plan.box.height() / units_per_dot + eps);
         plan.width = plan.box.width();
     } else {
         const bool show_text = IsTrue(o, u"ShowText", true);
@@ -131,9 +137,9 @@ bool PlanOnDots(const XmlNode& o, const QRectF& r, const QString& data, double d
         plan.width = IsTrue(o, u"AutoSize", true)
                          ? (plan.shape.width + 2 * QuietModules(plan.kind)) * zoom
                          : plan.box.width();
-        width_dots = int(plan.width / units_per_dot + eps);
-        height_dots = std::max(
-            1, int(std::lround(std::max(1.0, plan.box.height() - plan.text_h) / units_per_dot)));
+        width_dots = Dots(plan.width / units_per_dot + eps);
+        height_dots =
+            std::max(1, Dots(std::max(1.0, plan.box.height() - plan.text_h) / units_per_dot + 0.5));
     }
     plan.fits = LayOutOnDots(plan.shape, plan.kind, o.Number(u"WideBarRatio", 2), width_dots,
                              height_dots, plan.dots, plan.needed_dots);
@@ -382,7 +388,7 @@ void LabelRenderer::DrawBarcodeOnDots(QPainter& p, const XmlNode& o, const QRect
     // printer's resolution takes one sample within each dot (exact even when
     // the page lands a fraction of a dot off), and one that scales the page a
     // little (a PDF) averages the pixels of a dot, keeping the edges sharp.
-    const int k = 4;
+    const int k = qint64(image.width()) * image.height() <= 4'000'000 ? 4 : 1;
     auto draw = [&](const QImage& dots, const QPointF& at) {
         p.drawImage(QRectF(at, QSizeF(dots.width() * unit, dots.height() * unit)),
                     dots.scaled(dots.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation));

@@ -43,9 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         QImage image(64, 32, QImage::Format_RGB32);
         QPainter painter(&image);
-        LabelRenderer(label, [](const QString& name) {
-            return name;
-        }).Render(painter, QRectF(0, 0, 64, 32));
+        const LabelRenderer renderer(label, [](const QString& name) { return name; });
+        renderer.Render(painter, QRectF(0, 0, 64, 32));
+        renderer.Render(painter, QRectF(0, 0, 64, 32), 203);  // on a printer's dots
+        QString too_wide;
+        renderer.BarcodesFit(203, too_wide);
     }
     LabelEditor editor(LabelTemplate::BuiltIn());
     QStringList pasted;

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cmath>
+
+#include <cups/cups.h>
 
 #include "label_engine/label_renderer.h"
 #include "label_engine/label_template.h"
@@ -44,14 +47,55 @@ QString LabelDocumentName(const QString& template_name, const QString& serial) {
     return serial.isEmpty() ? template_name : template_name + " — " + serial;
 }
 
-bool PrintLabel(QPrinter& printer, const LabelRenderer& renderer) {
+int QueueDotsPerInch(const QString& printer_name) {
+    const QByteArray name = printer_name.toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (dest == nullptr) {
+        return 0;
+    }
+    int dpi = 0;
+    // The queue's own default (lpadmin -o Resolution=...), as the scheduler
+    // states it for jobs that ask for none.
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        ipp_attribute_t* res =
+            cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+        if (res != nullptr && ippGetValueTag(res) == IPP_TAG_RESOLUTION) {
+            int y = 0;
+            ipp_res_t units = IPP_RES_PER_INCH;
+            const int x = ippGetResolution(res, 0, &y, &units);
+            dpi = units == IPP_RES_PER_CM ? int(std::lround(x * 2.54)) : x;
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return dpi;
+}
+
+bool PrintLabel(QPrinter& printer, const LabelRenderer& renderer, QString& error) {
+    int dpi = QueueDotsPerInch(printer.printerName());
+    if (dpi <= 0) {
+        dpi = printer.resolution();  // a printer CUPS does not know: Qt's own
+    }
+    // Checked before the printer is opened: a label that would not scan is
+    // never sent.
+    if (!renderer.BarcodesFit(dpi, error)) {
+        return false;
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;
     }
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    renderer.Render(painter, QRectF(0, 0, paper.width(), paper.height()));
+    // The paper in device pixels unrounded: a fraction of a pixel lost over
+    // the width would move the barcodes off the printer's dots.
+    const QRectF inches = printer.pageLayout().fullRect(QPageLayout::Inch);
+    const double px = printer.resolution();
+    renderer.Render(painter, QRectF(0, 0, inches.width() * px, inches.height() * px), dpi);
     return painter.end();
+}
+
+bool PrintLabel(QPrinter& printer, const LabelRenderer& renderer) {
+    QString error;
+    return PrintLabel(printer, renderer, error);
 }
 
 }  // namespace label_engine

@@ -24,8 +24,15 @@ void SetLabelPage(QPrinter& printer, const LabelTemplate& label);
 QString LabelDocumentName(const QString& template_name, const QString& serial);
 
 // Prints the label as one page on a printer set up by SetUpLabelPrinter;
-// the page is scaled to the paper the printer reports. False when the
-// printer could not be opened.
+// the page is scaled to the paper the printer reports, the barcodes laid on
+// the dots of the queue's resolution. False when the printer could not be
+// opened, or (error set, nothing sent) when a barcode does not fit its
+// object at that resolution.
+bool PrintLabel(QPrinter& printer, const LabelRenderer& renderer, QString& error);
 bool PrintLabel(QPrinter& printer, const LabelRenderer& renderer);
+
+// The resolution a CUPS queue prints at (its default, as set on the queue),
+// in dots per inch; 0 when CUPS does not say.
+int QueueDotsPerInch(const QString& printer_name);
 
 }  // namespace label_engine

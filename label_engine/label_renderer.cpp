@@ -1,10 +1,12 @@
 #include "label_engine/label_renderer.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "label_engine/barcode_dots.h"
 #include "label_engine/label_template.h"
 #include "label_engine/zint_barcode.h"
 
@@ -79,6 +81,71 @@ BarKind KindOf(const XmlNode& o, bool& known) {
     return BarKind::Code128;
 }
 
+QRectF ObjectRect(const XmlNode& o, double dx, double dy) {
+    return QRectF(dx + o.Number(u"Left", 0), dy + o.Number(u"Top", 0), o.Number(u"Width", 0),
+                  o.Number(u"Height", 0));
+}
+
+// A barcode object laid out on a printer's dots, before its rotation: along
+// = the reading direction.
+struct DotPlan {
+    BarKind kind = BarKind::Code128;
+    BarcodeShape shape;
+    BarcodeDots dots;
+    int needed_dots = 0;
+    bool fits = false;
+    int rotation = 0;
+    QSizeF box;         // the object, unrotated, in units
+    double width = 0;   // units the symbol may take along (the object's, or the data's at zoom)
+    double text_h = 0;  // units of the human-readable line (0: none)
+    QFont font;
+};
+
+// Whole dots of a length, within what any label printer has (a file may
+// hold any number).
+int Dots(double dots) {
+    return dots > 0 ? int(std::min(dots, 20000.0)) : 0;
+}
+
+// False when the object is no barcode the engine can draw (unknown kind or
+// data the symbology refuses); otherwise plan.fits says whether it fits.
+bool PlanOnDots(const XmlNode& o, const QRectF& r, const QString& data, double dpi, DotPlan& plan) {
+    bool known = false;
+    plan.kind = KindOf(o, known);
+    QString error;
+    // Code 39 as zint draws it (wide = two modules): the ratio is applied on dots.
+    if (!known || !EncodeBarcode(plan.kind, data, 2, plan.shape, error)) {
+        return false;
+    }
+    plan.rotation = (int(o.Number(u"Rotation", 0)) % 360 + 360) % 360;
+    const bool quarter = plan.rotation == 90 || plan.rotation == 270;
+    plan.box = quarter ? QSizeF(r.height(), r.width()) : r.size();
+    const double units_per_dot = 96.0 / dpi;
+    const double eps = 1e-6;
+    int width_dots = 0;
+    int height_dots = 0;
+    if (plan.shape.two_d) {
+        width_dots = Dots(plan.box.width() / units_per_dot + eps);
+        height_dots = Dots(plan.box.height() / units_per_dot + eps);
+        plan.width = plan.box.width();
+    } else {
+        const bool show_text = IsTrue(o, u"ShowText", true);
+        plan.font = ObjectFont(o, 1.0);
+        plan.text_h = show_text ? QFontMetricsF(plan.font).height() : 0;
+        // AutoSize: the data's width at zoom, quiet zones included.
+        const double zoom = std::max(0.1, o.Number(u"Zoom", 1));
+        plan.width = IsTrue(o, u"AutoSize", true)
+                         ? (plan.shape.width + 2 * QuietModules(plan.kind)) * zoom
+                         : plan.box.width();
+        width_dots = Dots(plan.width / units_per_dot + eps);
+        height_dots =
+            std::max(1, Dots(std::max(1.0, plan.box.height() - plan.text_h) / units_per_dot + 0.5));
+    }
+    plan.fits = LayOutOnDots(plan.shape, plan.kind, o.Number(u"WideBarRatio", 2), width_dots,
+                             height_dots, plan.dots, plan.needed_dots);
+    return true;
+}
+
 }  // namespace
 
 LabelRenderer::LabelRenderer(const LabelTemplate& label, VariableValues values)
@@ -98,7 +165,33 @@ QString LabelRenderer::Expand(const QString& text) const {
     return out + text.mid(last);
 }
 
-void LabelRenderer::Render(QPainter& p, const QRectF& paper) const {
+void LabelRenderer::ForEachObject(
+    const std::function<void(const XmlNode&, double dx, double dy)>& f) const {
+    XmlNode* page = label_.Page();
+    if (page == nullptr) {
+        return;
+    }
+    const double left = label_.MarginMm(u"Left") * kUnitsPerMm;
+    const double top = label_.MarginMm(u"Top") * kUnitsPerMm;
+    for (const auto& child : page->Children()) {
+        if (!child->IsElement()) {
+            continue;
+        }
+        if (IsBand(child->Name())) {
+            const double bx = left + child->Number(u"Left", 0);
+            const double by = top + child->Number(u"Top", 0);
+            for (const auto& o : child->Children()) {
+                if (o->IsElement()) {
+                    f(*o, bx, by);
+                }
+            }
+        } else if (child->Has(u"Left") || child->Has(u"Top")) {
+            f(*child, left, top);
+        }
+    }
+}
+
+void LabelRenderer::Render(QPainter& p, const QRectF& paper, double dpi) const {
     p.save();
     p.fillRect(paper, Qt::white);
     p.setClipRect(paper);
@@ -107,32 +200,33 @@ void LabelRenderer::Render(QPainter& p, const QRectF& paper) const {
     // From here on one unit is one screen unit of the template (96 per inch).
     p.translate(paper.topLeft());
     p.scale(paper.width() / (w * kUnitsPerMm), paper.height() / (h * kUnitsPerMm));
-    if (XmlNode* page = label_.Page()) {
-        const double left = label_.MarginMm(u"Left") * kUnitsPerMm;
-        const double top = label_.MarginMm(u"Top") * kUnitsPerMm;
-        for (const auto& child : page->Children()) {
-            if (!child->IsElement()) {
-                continue;
-            }
-            if (IsBand(child->Name())) {
-                const double bx = left + child->Number(u"Left", 0);
-                const double by = top + child->Number(u"Top", 0);
-                for (const auto& o : child->Children()) {
-                    if (o->IsElement()) {
-                        DrawObject(p, *o, bx, by);
-                    }
-                }
-            } else if (child->Has(u"Left") || child->Has(u"Top")) {
-                DrawObject(p, *child, left, top);
-            }
-        }
-    }
+    ForEachObject([&](const XmlNode& o, double dx, double dy) { DrawObject(p, o, dx, dy, dpi); });
     p.restore();
 }
 
-void LabelRenderer::DrawObject(QPainter& p, const XmlNode& o, double dx, double dy) const {
-    const QRectF r(dx + o.Number(u"Left", 0), dy + o.Number(u"Top", 0), o.Number(u"Width", 0),
-                   o.Number(u"Height", 0));
+bool LabelRenderer::BarcodesFit(double dpi, QString& error) const {
+    bool fits = true;
+    ForEachObject([&](const XmlNode& o, double dx, double dy) {
+        if (!fits || !IsTrue(o, u"Visible", true) ||
+            (o.Name() != "TfrxBarCodeView" && o.Name() != "TfrxBarcode2DView")) {
+            return;
+        }
+        DotPlan plan;
+        if (PlanOnDots(o, ObjectRect(o, dx, dy), Expand(o.Attr(u"Text")), dpi, plan) &&
+            !plan.fits) {
+            fits = false;
+            error =
+                QString("Штрихкод не помещается на этикетке: объект «%1», нужна ширина %2 мм")
+                    .arg(o.Attr(u"Name", o.Name()))
+                    .arg(QLocale(QLocale::Russian).toString(plan.needed_dots * 25.4 / dpi, 'f', 1));
+        }
+    });
+    return fits;
+}
+
+void LabelRenderer::DrawObject(QPainter& p, const XmlNode& o, double dx, double dy,
+                               double dpi) const {
+    const QRectF r = ObjectRect(o, dx, dy);
     if (!IsTrue(o, u"Visible", true)) {
         return;
     }
@@ -140,6 +234,8 @@ void LabelRenderer::DrawObject(QPainter& p, const XmlNode& o, double dx, double 
     const QString& kind = o.Name();
     if (kind == "TfrxMemoView" || kind == "TfrxSysMemoView") {
         DrawMemo(p, o, r);
+    } else if ((kind == "TfrxBarCodeView" || kind == "TfrxBarcode2DView") && dpi > 0) {
+        DrawBarcodeOnDots(p, o, r, dpi);
     } else if (kind == "TfrxBarCodeView" || kind == "TfrxBarcode2DView") {
         DrawBarcode(p, o, r);
     } else if (kind == "TfrxLineView") {
@@ -262,6 +358,59 @@ void LabelRenderer::DrawBarcode(QPainter& p, const XmlNode& o, QRectF r) const {
         p.setPen(DelphiColor(o.Attr(u"Font.Color"), Qt::black));
         p.drawText(QRectF(origin.x(), origin.y() + bar_h, width, text_h),
                    Qt::AlignHCenter | Qt::AlignTop, shape.text);
+    }
+}
+
+void LabelRenderer::DrawBarcodeOnDots(QPainter& p, const XmlNode& o, const QRectF& r,
+                                      double dpi) const {
+    DotPlan plan;
+    if (!PlanOnDots(o, r, Expand(o.Attr(u"Text")), dpi, plan) || !plan.fits) {
+        DrawUnknown(p, o, r);
+        return;
+    }
+    const double unit = 96.0 / dpi;  // units of one dot
+    const QImage& image = plan.dots.image;
+    // The image in the unrotated frame about the object's centre: linear codes
+    // centred in the width they may take, bars from the top; 2D centred.
+    const QPointF origin(-plan.box.width() / 2, -plan.box.height() / 2);
+    const double across = plan.shape.two_d ? (plan.box.height() - image.height() * unit) / 2 : 0;
+    const QRectF local(origin.x() + (plan.width - image.width() * unit) / 2, origin.y() + across,
+                       image.width() * unit, image.height() * unit);
+    // Where that lands on the paper once turned, moved onto whole dots.
+    QTransform turn;
+    turn.translate(r.center().x(), r.center().y());
+    turn.rotate(-plan.rotation);
+    const QRectF placed = turn.mapRect(local);
+    const QPointF snap(std::round(placed.left() / unit) * unit - placed.left(),
+                       std::round(placed.top() / unit) * unit - placed.top());
+    p.translate(snap);
+    // The dots as an image, each dot four pixels across: a rasterizer at the
+    // printer's resolution takes one sample within each dot (exact even when
+    // the page lands a fraction of a dot off), and one that scales the page a
+    // little (a PDF) averages the pixels of a dot, keeping the edges sharp.
+    const int k = qint64(image.width()) * image.height() <= 4'000'000 ? 4 : 1;
+    auto draw = [&](const QImage& dots, const QPointF& at) {
+        p.drawImage(QRectF(at, QSizeF(dots.width() * unit, dots.height() * unit)),
+                    dots.scaled(dots.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    };
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (plan.rotation % 90 == 0) {
+        // Quarter turns of the dots themselves: each dot stays a dot.
+        draw(image.transformed(QTransform().rotate(-plan.rotation)), placed.topLeft());
+    } else {
+        p.save();
+        p.setTransform(turn, true);
+        draw(image, local.topLeft());
+        p.restore();
+    }
+    if (plan.text_h > 0) {
+        p.setTransform(turn, true);
+        p.setFont(plan.font);
+        p.setPen(DelphiColor(o.Attr(u"Font.Color"), Qt::black));
+        const double bars_h = image.height() * unit;
+        p.drawText(QRectF(local.left() + plan.dots.quiet * unit, local.top() + bars_h,
+                          plan.dots.symbol_width * unit, plan.text_h),
+                   Qt::AlignHCenter | Qt::AlignTop, plan.shape.text);
     }
 }
 

@@ -21,16 +21,30 @@ class LabelRenderer {
     LabelRenderer(const LabelTemplate& label, VariableValues values);
 
     // Paints the whole paper into paper (device units of the painter; the
-    // label is scaled to it), white background first.
-    void Render(QPainter& painter, const QRectF& paper) const;
+    // label is scaled to it), white background first. With dpi > 0 the
+    // barcodes are drawn as a printer of that many dots per inch prints them:
+    // on its dots, every module a whole number of dots, the quiet zones kept
+    // (text, lines and shapes stay as designed); a barcode that does not fit
+    // its object there is drawn as an unknown object (BarcodesFit says why).
+    // With dpi 0 barcodes are scaled to their objects as designed.
+    void Render(QPainter& painter, const QRectF& paper, double dpi = 0) const;
+
+    // True when every barcode of the label fits its object at one dot per
+    // module or more on a printer of dpi dots per inch; otherwise false, and
+    // error is the operator's text naming the first that does not and the
+    // width it needs.
+    bool BarcodesFit(double dpi, QString& error) const;
 
     // Text with every "[NAME]" replaced by the variable's value.
     QString Expand(const QString& text) const;
 
   private:
-    void DrawObject(QPainter& p, const XmlNode& object, double dx, double dy) const;
+    // Each object of the page with its offset (the page area or its band).
+    void ForEachObject(const std::function<void(const XmlNode&, double dx, double dy)>& f) const;
+    void DrawObject(QPainter& p, const XmlNode& object, double dx, double dy, double dpi) const;
     void DrawMemo(QPainter& p, const XmlNode& object, const QRectF& r) const;
     void DrawBarcode(QPainter& p, const XmlNode& object, QRectF r) const;
+    void DrawBarcodeOnDots(QPainter& p, const XmlNode& object, const QRectF& r, double dpi) const;
     void DrawLine(QPainter& p, const XmlNode& object, const QRectF& r) const;
     void DrawShape(QPainter& p, const XmlNode& object, const QRectF& r) const;
     void DrawPicture(QPainter& p, const XmlNode& object, const QRectF& r) const;

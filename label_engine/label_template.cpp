@@ -108,10 +108,12 @@ LabelTemplate LabelTemplate::BuiltIn() {
     Line(page);
     XmlNode& bar = page.Append(XmlNode::Element("TfrxBarCodeView"));
     bar.SetAttr("Name", "BarCode");
+    // Bars and the digits under them inside the 48 x 18 mm page area: the
+    // eight digits of a serial number with their quiet zones take 39.4 mm.
     bar.SetAttr("Left", Units(1));
-    bar.SetAttr("Top", Units(2));
+    bar.SetAttr("Top", Units(1));
     bar.SetAttr("Width", Units(1));  // follows from the data (AutoSize)
-    bar.SetAttr("Height", Units(19));
+    bar.SetAttr("Height", Units(16));
     bar.SetAttr("BarType", "bcCode39");
     bar.SetAttr("Expression", "");
     bar.SetAttr("Font.Charset", "1");
@@ -122,7 +124,7 @@ LabelTemplate LabelTemplate::BuiltIn() {
     bar.SetAttr("Frame.Typ", "0");
     bar.SetAttr("Rotation", "0");
     bar.SetAttr("ShowText", "True");
-    bar.SetAttr("Text", "123456789012345");
+    bar.SetAttr("Text", "12345678");  // as long as a serial number
     bar.SetAttr("WideBarRatio", "2");
     bar.SetAttr("Zoom", "1");
     Line(page);

@@ -216,9 +216,9 @@ namespace {
 
 TEST(LabelEditor, AutoSizedBarcodeIsAsWideAsItsBars) {
     LabelEditor e(LabelTemplate::BuiltIn());
-    // 1 mm in the file; fifteen digits of Code 39 are about 58 mm.
+    // 1 mm in the file; eight digits of Code 39 are about 34 mm.
     EXPECT_NEAR(e.RectMm("BarCode").width(), 1, 1e-4);
-    EXPECT_GT(e.ShownRectMm("BarCode").width(), 50);
+    EXPECT_NEAR(e.ShownRectMm("BarCode").width(), 34.1, 0.1);
     ASSERT_TRUE(e.SetAttr("BarCode", "AutoSize", "False"));
     EXPECT_EQ(e.ShownRectMm("BarCode"), e.RectMm("BarCode"));
 }

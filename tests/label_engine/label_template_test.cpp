@@ -43,9 +43,11 @@ TEST(LabelTemplate, BuiltInDesignIsTheLabelOfTheDesign) {
     label_engine::XmlNode* bar = t.Find(u"BarCode");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Attr(u"BarType"), "bcCode39");
-    EXPECT_NEAR(bar->Number(u"Height", 0) / label_engine::kUnitsPerMm, 19, 0.001);
+    // Bars and digits within the 18 mm high page area.
+    EXPECT_NEAR(bar->Number(u"Height", 0) / label_engine::kUnitsPerMm, 16, 0.001);
     EXPECT_NEAR(bar->Number(u"Left", 0) / label_engine::kUnitsPerMm, 1, 0.001);
-    EXPECT_NEAR(bar->Number(u"Top", 0) / label_engine::kUnitsPerMm, 2, 0.001);
+    EXPECT_NEAR(bar->Number(u"Top", 0) / label_engine::kUnitsPerMm, 1, 0.001);
+    EXPECT_EQ(bar->Attr(u"Text"), "12345678");
     EXPECT_EQ(bar->Attr(u"WideBarRatio"), "2");
 }
 

@@ -93,6 +93,27 @@ class CupsScheduler {
         return true;
     }
 
+    // A queue on CUPS's own ZPL label-printer driver, sending to a network
+    // printer's raw port on loopback (socket backend).
+    bool AddZplQueue(const QString& name, int port, QString& why) {
+        QString out;
+        if (!Run("lpadmin",
+                 {"-p", name, "-E", "-v", QString("socket://127.0.0.1:%1").arg(port), "-m",
+                  "drv:///sample.drv/zebra.ppd"},
+                 out)) {
+            why = "lpadmin failed: " + out;
+            return false;
+        }
+        return true;
+    }
+
+    // A default of a queue's driver, as an administrator sets it
+    // ("Resolution=300dpi"): jobs that ask for nothing else get it.
+    bool SetQueueOption(const QString& name, const QString& option) {
+        QString out;
+        return Run("lpadmin", {"-p", name, "-o", option}, out);
+    }
+
     bool SetDefault(const QString& name) {
         QString out;
         return Run("lpadmin", {"-d", name}, out);
@@ -192,7 +213,7 @@ struct PdfFacts {
     int pages = 0;
     double width_mm = 0;
     double height_mm = 0;
-    QImage first_page;  // at 300 dpi
+    QImage first_page;  // at 400 dpi
 };
 
 inline bool ReadPdf(const QString& path, PdfFacts& facts) {
@@ -212,10 +233,14 @@ inline bool ReadPdf(const QString& path, PdfFacts& facts) {
             }
         }
     }
+    // Not the queues' own 300 dpi: barcodes are laid on those dots, and
+    // cups-pdf shrinks the page a fraction of a point (it rounds the custom
+    // size down), so a picture on a grid a hair off the dots' would beat
+    // against every edge.
     QTemporaryDir out;
     QProcess raster;
     raster.start("pdftoppm",
-                 {"-r", "300", "-gray", "-png", "-f", "1", "-l", "1", path, out.path() + "/page"});
+                 {"-r", "400", "-gray", "-png", "-f", "1", "-l", "1", path, out.path() + "/page"});
     if (!raster.waitForFinished(30000)) {
         return false;
     }

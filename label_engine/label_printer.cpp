@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
+#include <memory>
 
 #include <cups/cups.h>
 
@@ -49,26 +50,28 @@ QString LabelDocumentName(const QString& template_name, const QString& serial) {
 
 int QueueDotsPerInch(const QString& printer_name) {
     const QByteArray name = printer_name.toUtf8();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
-    if (dest == nullptr) {
+    const auto free_dest = [](cups_dest_t* d) { cupsFreeDests(1, d); };
+    const std::unique_ptr<cups_dest_t, decltype(free_dest)> dest(
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr), free_dest);
+    if (!dest) {
         return 0;
     }
-    int dpi = 0;
+    const std::unique_ptr<cups_dinfo_t, decltype(&cupsFreeDestInfo)> info(
+        cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()), &cupsFreeDestInfo);
+    if (!info) {
+        return 0;
+    }
     // The queue's own default (lpadmin -o Resolution=...), as the scheduler
     // states it for jobs that ask for none.
-    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-        ipp_attribute_t* res =
-            cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
-        if (res != nullptr && ippGetValueTag(res) == IPP_TAG_RESOLUTION) {
-            int y = 0;
-            ipp_res_t units = IPP_RES_PER_INCH;
-            const int x = ippGetResolution(res, 0, &y, &units);
-            dpi = units == IPP_RES_PER_CM ? int(std::lround(x * 2.54)) : x;
-        }
-        cupsFreeDestInfo(info);
+    ipp_attribute_t* res =
+        cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest.get(), info.get(), "printer-resolution");
+    if (res == nullptr || ippGetValueTag(res) != IPP_TAG_RESOLUTION) {
+        return 0;
     }
-    cupsFreeDests(1, dest);
-    return dpi;
+    int y = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    const int x = ippGetResolution(res, 0, &y, &units);
+    return units == IPP_RES_PER_CM ? int(std::lround(x * 2.54)) : x;
 }
 
 bool PrintLabel(QPrinter& printer, const LabelRenderer& renderer, QString& error) {
@@ -83,6 +86,7 @@ bool PrintLabel(QPrinter& printer, const LabelRenderer& renderer, QString& error
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
+        error = QString("Принтер «%1» недоступен").arg(printer.printerName());
         return false;
     }
     // The paper in device pixels unrounded: a fraction of a pixel lost over

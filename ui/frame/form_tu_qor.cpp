@@ -67,8 +67,9 @@ TFormTuQor::TFormTuQor(QWidget* parent, WorkerParts parts)
     ui_->TabSheetSched->Attach(*this);
     ui_->ListBoxDebug->addAction(ui_->pmStopDebug);
     // Labels.
-    connect(ui_->ButtonPrint, &QPushButton::clicked, this,
-            [this] { ButtonPrintClick(this, worker_.get(), *config::SettingsIni); });
+    connect(ui_->ButtonPrint, &QPushButton::clicked, this, [this] {
+        ShowLabelErrors(this, ButtonPrintClick(this, worker_.get(), *config::SettingsIni));
+    });
     connect(ui_->mBarCode, &QAction::triggered, this,
             [this] { mBarCodeClick(this, worker_.get(), *config::SettingsIni); });
 
@@ -621,7 +622,9 @@ void TFormTuQor::OnTestPassed(engine::TBusTuThread& t) {
     ui_->TabSheetTest->OnTestPassed(t);
     // Labels of the new device, without any question, before the worker goes on.
     if (ReadSetting(*config::SettingsIni, k::AutoPrint)) {
-        ButtonPrintClick(this, &t, *config::SettingsIni);
+        // A label not printed turns the banner red: the operator must not let
+        // the device leave without one, and a message would hold the worker.
+        ui_->TabSheetTest->ShowLabelErrors(ButtonPrintClick(this, &t, *config::SettingsIni));
     }
 }
 

@@ -184,14 +184,17 @@ void TFormBarcode::PrintFromPreview() {
         // The label's paper, whatever the dialog made of it: a label is never
         // stretched onto the queue's default A4.
         label_engine::SetLabelPage(printer, label_);
-        label_engine::PrintLabel(printer, *renderer_);
+        QString error;
+        if (!label_engine::PrintLabel(printer, *renderer_, error)) {
+            ShowError(this, "Этикетка не напечатана: " + error, "Печать");
+        }
     }
     accept();  // printed or not, the window's job is done
 }
 
-bool TFormBarcode::PrintNow() {
+bool TFormBarcode::PrintNow(QString& error) {
     if (!readable_) {
-        return false;
+        return false;  // already reported when the template was read
     }
     busy_ = true;
     QString name = printer_;
@@ -204,7 +207,10 @@ bool TFormBarcode::PrintNow() {
     QPrinter printer(QPrinter::HighResolution);
     bool ok = label_engine::SetUpLabelPrinter(printer, label_, name, DocumentName());
     setWindowTitle(printer.printerName());
-    ok = ok && label_engine::PrintLabel(printer, *renderer_);
+    if (!ok) {
+        error = QString("Принтер «%1» не найден").arg(name);
+    }
+    ok = ok && label_engine::PrintLabel(printer, *renderer_, error);
     busy_ = false;
     return ok;
 }

@@ -33,8 +33,9 @@ class TFormBarcode : public QDialog {
 
     // Direct print: on the window's printer, else the "Printer" setting, else
     // the template's own, else the default printer. Sets the caption to the
-    // printer used. False when nothing was printed.
-    bool PrintNow();
+    // printer used. False when nothing was printed; error then says why
+    // (a barcode that does not fit on the printer's dots, no printer).
+    bool PrintNow(QString& error);
     bool Busy() const { return busy_; }
     const QString& TemplatePath() const { return path_; }
     bool Readable() const { return readable_; }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "config/settings_catalog.h"
@@ -15,7 +16,7 @@ namespace ui {
 
 namespace k = config::settings;
 
-int PrintLabels(QWidget* owner, const QString& serial, const QString& series) {
+int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QStringList& errors) {
     int printed = 0;
     // A copy of the entries: a message box opened while printing may run
     // events, and the list must not change under the loop.
@@ -30,7 +31,12 @@ int PrintLabels(QWidget* owner, const QString& serial, const QString& series) {
         }
         TFormBarcode label(owner, TFormBarcode::Mode::Preview, series, serial, Q(entry.Printer),
                            path);
-        printed += label.PrintNow() ? 1 : 0;
+        QString error;
+        if (label.PrintNow(error)) {
+            ++printed;
+        } else if (!error.isEmpty()) {
+            errors << QFileInfo(path).completeBaseName() + ": " + error;
+        }
         while (label.Busy()) {
             QCoreApplication::processEvents();
         }
@@ -47,9 +53,17 @@ QString LabelSerialText(const engine::TBusTuThread* worker, const config::TFastI
     return QString::fromLatin1(text);
 }
 
-void ButtonPrintClick(QWidget* owner, const engine::TBusTuThread* worker,
-                      config::TFastIniFile& ini) {
-    PrintLabels(owner, LabelSerialText(worker, ini), Q(config::ReadSetting(ini, k::NSer)));
+QStringList ButtonPrintClick(QWidget* owner, const engine::TBusTuThread* worker,
+                             config::TFastIniFile& ini) {
+    QStringList errors;
+    PrintLabels(owner, LabelSerialText(worker, ini), Q(config::ReadSetting(ini, k::NSer)), errors);
+    return errors;
+}
+
+void ShowLabelErrors(QWidget* owner, const QStringList& errors) {
+    if (!errors.isEmpty()) {
+        ShowError(owner, "Этикетка не напечатана:\n" + errors.join("\n"), "Печать этикеток");
+    }
 }
 
 void mBarCodeClick(QWidget* owner, const engine::TBusTuThread* worker, config::TFastIniFile& ini) {
@@ -62,7 +76,9 @@ void mBarCodeClick(QWidget* owner, const engine::TBusTuThread* worker, config::T
     if (!InputText(owner, "Номер серии", "Введите номер серии", series)) {
         return;
     }
-    PrintLabels(owner, serial, series);
+    QStringList errors;
+    PrintLabels(owner, serial, series, errors);
+    ShowLabelErrors(owner, errors);
 }
 
 }  // namespace ui

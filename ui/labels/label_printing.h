@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -15,18 +16,23 @@ namespace ui {
 
 // Prints every template of the label list whose file exists, in list order,
 // each on its entry's printer (else the "Printer" setting), without a dialog.
-// Gives the number of labels printed.
-int PrintLabels(QWidget* owner, const QString& serial, const QString& series);
+// Gives the number of labels printed; errors gets one line for each template
+// that was not printed ("Этикетка 1: Штрихкод не помещается ...").
+int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QStringList& errors);
 
 // The serial number labels are printed with: the worker's current one as
 // eight digits when a worker exists, else the "SN" setting.
 QString LabelSerialText(const engine::TBusTuThread* worker, const config::TFastIniFile& ini);
 
-// "Печать этикеток": the current serial number and the "NSer" series.
-void ButtonPrintClick(QWidget* owner, const engine::TBusTuThread* worker,
-                      config::TFastIniFile& ini);
+// "Печать этикеток": the current serial number and the "NSer" series. Gives
+// the templates that were not printed, with the reason (shown by the caller:
+// a message after a click, the verdict banner after a test).
+QStringList ButtonPrintClick(QWidget* owner, const engine::TBusTuThread* worker,
+                             config::TFastIniFile& ini);
+// A message listing the labels that were not printed; nothing when none.
+void ShowLabelErrors(QWidget* owner, const QStringList& errors);
 // "Этикетка ...": asks for the serial number (stored as "SN") and the series
-// (not stored), then prints.
+// (not stored), then prints; a label not printed is said in a message.
 void mBarCodeClick(QWidget* owner, const engine::TBusTuThread* worker, config::TFastIniFile& ini);
 
 }  // namespace ui

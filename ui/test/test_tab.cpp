@@ -479,6 +479,13 @@ void TestTab::OnTestPassed(engine::TBusTuThread& t) {
     Archive(true, "OK", t);
 }
 
+void TestTab::ShowLabelErrors(const QStringList& errors) {
+    if (!errors.isEmpty()) {
+        SetVerdict(ui_->PanelResult->text() + "\nЭтикетка не напечатана: " + errors.join("; "),
+                   Verdict::Failed);
+    }
+}
+
 engine::ArchiveResult TestTab::FlushArchive() {
     if (!archive_) {
         archive_ = std::make_unique<engine::ResultsArchive>(config::DataFolder);

@@ -50,6 +50,9 @@ class TestTab : public TabPage {
     // The records left in the recovery file by an earlier run, or kept from
     // failed writes, written now (at start-up, before closing).
     engine::ArchiveResult FlushArchive();
+    // Labels of the passed device that were not printed, under the verdict
+    // in a red banner ("Этикетка не напечатана: ..."); nothing when none.
+    void ShowLabelErrors(const QStringList& errors);
     // Verdicts not yet in the archive.
     size_t PendingRecords() const;
 

@@ -53,6 +53,7 @@ class LabelTest : public QObject {
     void PassedTestPrintsTheNewSerialNumberOnlyWithAutoPrint();
     void BarCodeItemAsksSerialAndSeries();
     void BrokenTemplateIsReportedOnceAndNeverWritten();
+    void LabelThatCannotScanIsNotPrintedAndSaysWhy();
     void LabelWindowPreviewsPrintsAndCloses();
     void LabelWindowPrintsOnTheTemplatesPaperWithAReadableTitle();
     void DesignerAddsAQrCodeThatCarriesTheSerialNumber();
@@ -306,6 +307,48 @@ void LabelTest::BrokenTemplateIsReportedOnceAndNeverWritten() {
     QCOMPARE(ReadBytes(path), garbage);
 }
 
+// A barcode too long for its object even at one dot a module: nothing goes
+// to CUPS; after a passed test the banner turns red and says why, after a
+// click on "Печать этикеток" a message does.
+void LabelTest::LabelThatCannotScanIsNotPrintedAndSaysWhy() {
+    if (!no_cups_.isEmpty()) {
+        QSKIP(qPrintable(no_cups_));
+    }
+    testing_support::InProcessStation station("AutoPrint=1\r\n");
+    station.Server().answers = {{true, "1234", ""}};
+    ui::TFormTuQor& w = station.Window();
+    const std::string path = station.Dir().File("narrow.fr3");
+    QByteArray bytes = label_engine::LabelTemplate::BuiltIn().Bytes();
+    bytes.replace("</TfrxReportPage>",
+                  "<TfrxBarCodeView Name=\"BarCode1\" Left=\"0\" Top=\"0\" Width=\"20\" "
+                  "Height=\"20\" BarType=\"bcCode39\" AutoSize=\"False\" Text=\"\"/>\n"
+                  "</TfrxReportPage>");
+    WriteBytes(path, bytes.toStdString());
+    labels::LabelReportList.Set(path, "Label");
+    w.show();
+    QVERIFY(Until([&] { return Idle(w); }));
+    const int jobs_before = static_cast<int>(Jobs(*cups_).size());
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QLabel* banner = Find<QLabel>(w, "PanelResult");
+    QVERIFY(Until([&] { return banner->text().startsWith("Устройство БУС №1234 исправно ..."); }));
+    QVERIFY2(banner->text().contains("\nЭтикетка не напечатана: narrow: Штрихкод не помещается на "
+                                     "этикетке: объект «BarCode1», нужна ширина"),
+             qPrintable(banner->text()));
+    QCOMPARE(banner->property("verdict").toString(), QString("fail"));
+    Picture(w, "test-label-not-printed.png");
+    QVERIFY(Until([&] { return Idle(w); }));
+
+    QString shown;
+    ui::AnswerNextModal([&shown](QDialog& d) {
+        shown = qobject_cast<ui::TFormMessage*>(&d)->Panel()->text();
+        d.accept();
+    });
+    Find<QPushButton>(w, "ButtonPrint")->click();
+    QVERIFY2(shown.startsWith("Этикетка не напечатана:\nnarrow: Штрихкод не помещается"),
+             qPrintable(shown));
+    QCOMPARE(Jobs(*cups_).size(), jobs_before);
+}
+
 void LabelTest::LabelWindowPreviewsPrintsAndCloses() {
     testing_support::TempDir dir;
     config::DataFolder = dir.Path() + "/";
@@ -507,7 +550,8 @@ void LabelTest::DesignerAddsAQrCodeThatCarriesTheSerialNumber() {
     {
         ui::TFormBarcode label(nullptr, ui::TFormBarcode::Mode::Preview, "7", "00001234", "Label",
                                path);
-        QVERIFY(label.PrintNow());
+        QString error;
+        QVERIFY2(label.PrintNow(error), qPrintable(error));
     }
     const QStringList pdfs = cups_->WaitForPdfs(before, 1);
     QCOMPARE(pdfs.size(), 1);

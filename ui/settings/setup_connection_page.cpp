@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,16 +59,9 @@ SetupConnectionPage::SetupConnectionPage(QWidget* parent, config::TFastIniFile& 
     path_->setPlaceholderText("/dev/serial/by-id/...");
     typed->addWidget(path_, 1);
     layout->addLayout(typed);
-    connect(path_, &QLineEdit::returnPressed, this, [this] {
-        const QString path = path_->text().trimmed();
-        if (path.isEmpty()) {
-            return;
-        }
-        RememberPath(path);
-        ports_->setCurrentItem(AddPath(path));
-        path_->clear();
-        emit PortClicked();
-    });
+    // Enter in the field takes the path and goes no further: the dialog's
+    // default button would close the settings as well.
+    path_->installEventFilter(this);
     auto* row = new QHBoxLayout();
     row->addWidget(new QLabel("Таймаут, мс", this));
     timeout_ = new QSpinBox(this);
@@ -94,6 +88,28 @@ void SetupConnectionPage::RememberPath(const QString& path) {
     if (!KnownPaths().contains(path)) {
         KnownPaths() << path;
     }
+}
+
+bool SetupConnectionPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == path_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            TakeTypedPath();
+            return true;
+        }
+    }
+    return SetupPage::eventFilter(watched, event);
+}
+
+void SetupConnectionPage::TakeTypedPath() {
+    const QString path = path_->text().trimmed();
+    if (path.isEmpty()) {
+        return;
+    }
+    RememberPath(path);
+    ports_->setCurrentItem(AddPath(path));
+    path_->clear();
+    emit PortClicked();
 }
 
 QListWidgetItem* SetupConnectionPage::AddPath(const QString& path) {

@@ -28,7 +28,12 @@ class SetupConnectionPage : public SetupPage {
   signals:
     void PortClicked();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // A typed device path: listed, chosen and applied; an empty one is nothing.
+    void TakeTypedPath();
     // Device paths configured or typed in this program run, listed at every
     // opening even when the system does not report them.
     static QStringList& KnownPaths();

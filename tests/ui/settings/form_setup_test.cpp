@@ -159,6 +159,8 @@ class FormSetupTest : public QObject {
             auto* typed = Find<QLineEdit>(setup, "EditComDevice");
             QTest::keyClicks(typed, " " + by_id + " ");
             QTest::keyClick(typed, Qt::Key_Return);
+            // Enter takes the path; it does not also close the dialog.
+            QVERIFY(setup.isVisible());
             QVERIFY(Saved().find("ComDevice=" + by_id.toStdString() + "\r\n") != std::string::npos);
             QCOMPARE(list->currentItem()->text(), by_id);
             QVERIFY(listed(list).contains("/dev/pts/77"));

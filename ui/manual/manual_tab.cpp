@@ -76,6 +76,9 @@ QButtonGroup* ManualTab::Buttons(QGroupBox* group) {
     for (QRadioButton* b : group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
         buttons->addButton(b, item++);
     }
+    if (buttons->checkedId() >= 0) {
+        buttons->setProperty("sent", buttons->checkedId());
+    }
     return buttons;
 }
 
@@ -150,16 +153,37 @@ void ManualTab::ReadDaliAnswer() {
     }
 }
 
+bool ManualTab::RadioTaken(QGroupBox* box, int item) {
+    auto* group = box->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly);
+    if (MayRequest()) {
+        group->setProperty("sent", item);
+        return true;
+    }
+    // Refused: the group shows again what was last sent, not the click.
+    const QVariant sent = group->property("sent");
+    group->setExclusive(false);
+    group->button(item)->setChecked(false);
+    if (sent.isValid() && group->button(sent.toInt()) != nullptr) {
+        group->button(sent.toInt())->setChecked(true);
+    }
+    group->setExclusive(true);
+    return false;
+}
+
 void ManualTab::RadioGroupRLedClick(int item) {
-    QueueTuCommand('R', static_cast<uint8_t>(item));
+    if (RadioTaken(ui_->RadioGroupRLed, item)) {
+        QueueTuCommand('R', static_cast<uint8_t>(item));
+    }
 }
 
 void ManualTab::RadioGroupGLedClick(int item) {
-    QueueTuCommand('G', static_cast<uint8_t>(item));
+    if (RadioTaken(ui_->RadioGroupGLed, item)) {
+        QueueTuCommand('G', static_cast<uint8_t>(item));
+    }
 }
 
 void ManualTab::RadioGroupReleClick(int item) {
-    if (!MayRequest()) {
+    if (!RadioTaken(ui_->RadioGroupRele, item)) {
         return;
     }
     QueueTuCommand('L', static_cast<uint8_t>(item));

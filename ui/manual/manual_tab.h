@@ -63,6 +63,8 @@ class ManualTab : public TabPage {
     void RadioGroupRLedClick(int item);
     void RadioGroupGLedClick(int item);
     void RadioGroupReleClick(int item);
+    // True when a radio group's click may be sent; a refused click is undone.
+    bool RadioTaken(QGroupBox* box, int item);
     void SpeedButtonCfgWriteClick();
     void SpeedButtonWriteBusModeClick();
     void SpeedButtonAskBusDaySchedClick();

@@ -2,6 +2,7 @@
 // clock, and one whole real-time run over a pseudo-terminal with kalvet-bench,
 // its HTTP servers and a real mosquitto broker.
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -234,9 +235,20 @@ void TestTabTest::StartDuringATransferOrFromTheManualTab() {
     QVERIFY(Until([&] { return Cell(w, 7, 3) == QString("OK"); }));
     tabs->setCurrentWidget(Find<QWidget>(w, "TabSheetManul"));
     status->clearMessage();
+    auto* red_group = Find<QGroupBox>(w, "RadioGroupRLed");
+    const QList<QRadioButton*> red = red_group->findChildren<QRadioButton*>();
+    QRadioButton* checked_before = nullptr;
+    for (QRadioButton* b : red) {
+        checked_before = b->isChecked() ? b : checked_before;
+    }
     Find<QRadioButton>(w, "RadioGroupRLed_2")->click();
     QCOMPARE(status->currentMessage(),
              QString("Идёт тестирование: команды ручного режима недоступны до его окончания"));
+    // The refused click does not stay shown as the LED's state.
+    QVERIFY(!Find<QRadioButton>(w, "RadioGroupRLed_2")->isChecked());
+    if (checked_before != nullptr) {
+        QVERIFY(checked_before->isChecked());
+    }
     w.Worker()->abort = true;
     QVERIFY(Until([&] { return Verdict(w) == QString("ТЕСТИРОВАНИЕ ПРЕРВАНО !"); }));
     QVERIFY(Until([&] { return Idle(w); }));

@@ -92,7 +92,10 @@ TestGridLayout::Widths TestGridLayout::Fit(const QStringList& names, const QStri
     } else if (room >= names_need + two_lines) {
         w[2] = room - names_need;  // the values wrap, the names stay whole
     } else {
-        w[2] = std::min(two_lines, std::max(room / 3, 0));
+        // A long value (a failure text) cannot stand whole: the names keep
+        // what they need and the values take the rest, so the usual values
+        // of the other rows are not cut for it; never less than a third.
+        w[2] = std::max(room - names_need, std::min(two_lines, std::max(room / 3, 0)));
     }
     w[1] = room - w[2];
     // Widths the operator chose, from what the names can spare.

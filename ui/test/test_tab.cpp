@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStyle>
@@ -380,7 +381,12 @@ void TestTab::OnTuStatus(engine::TBusTuThread& t) {
 }
 
 void TestTab::OnActionText(engine::TBusTuThread& t) {
-    ui_->PanelAction->setText(Q(t.display_text));
+    // A number and its unit stay on one line when the panel wraps the text
+    // ("Длительность: 26" over a lone "c").
+    QString text = Q(t.display_text);
+    static const QRegularExpression number_unit("(\\d) (c|с|мс)$");
+    text.replace(number_unit, QString("\\1") + QChar(0x00A0) + "\\2");
+    ui_->PanelAction->setText(text);
     // A long wait of this step begins: count its seconds down.
     if (running_step_ >= 0 && !t.display_text.empty() && countdown_step_ != running_step_) {
         const int bound = tab_logic::LongWaitSeconds(running_step_, t.settings.join_timeout);

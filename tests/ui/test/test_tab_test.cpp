@@ -23,6 +23,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/modal_answers.h"
 #include "ui/frame/form_tu_qor.h"
+#include "ui/test/test_grid_layout.h"
 
 class TestTabTest : public QObject {
     Q_OBJECT
@@ -38,6 +39,7 @@ class TestTabTest : public QObject {
     void StartAsksWhenTheStationIsNotReady();
     void SelectionNeverLooksLikeAFailure();
     void RowsAndVerdictFitAtEverySize();
+    void LongValueLeavesTheUsualValuesWhole();
     void NotArchivedBannerShowsWholeAtTheDefaultSize();
     void ClosingDuringARunAsksFirst();
     void WholeRunOverThePseudoTerminalAndTheBroker();
@@ -449,6 +451,37 @@ void TestTabTest::RowsAndVerdictFitAtEverySize() {
         last_font = grid->font().pixelSize();
     }
     QVERIFY(last_font > 13);
+}
+
+// A failure text too long for any column (a lost test unit, at the smallest
+// size) must not take the usual values of the other rows down with it: the
+// names stay whole and the values get all the rest.
+void TestTabTest::LongValueLeavesTheUsualValuesWhole() {
+    QFont font;
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    const QStringList names = {"Проверка датчика освещнности",
+                               "Проверка управляющего напряжения 10 В"};
+    const QString usual = "Освещённость: 200,10";
+    const QString long_text =
+        "Не удалось получить состояние БУС после включения питания, повтор не помог";
+    ui::TestGridLayout::Widths headings{};
+    for (int c = 0; c < ui::TestGridLayout::kColumns; ++c) {
+        headings[size_t(c)] = 30;
+    }
+    const ui::TestGridLayout layout(font, headings);
+    const int names_need = metrics.horizontalAdvance(names[1]) + ui::TestGridLayout::kCellPadding;
+    const int usual_one_line = metrics.horizontalAdvance(usual) + ui::TestGridLayout::kCellPadding;
+    // Rows too low for two lines (the smallest window): the usual value must
+    // stand on one.
+    for (const int width : {520, 560, 600}) {
+        const ui::TestGridLayout::Widths w =
+            layout.Fit(names, {usual, long_text}, width, {}, false);
+        QVERIFY2(w[1] >= names_need, qPrintable(QString("%1: names %2").arg(width).arg(w[1])));
+        QVERIFY2(
+            w[2] >= usual_one_line,
+            qPrintable(QString("%1: values %2 < %3").arg(width).arg(w[2]).arg(usual_one_line)));
+    }
 }
 
 void TestTabTest::NotArchivedBannerShowsWholeAtTheDefaultSize() {

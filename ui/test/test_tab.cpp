@@ -512,6 +512,15 @@ void TestTab::Archive(bool passed, const std::string& verdict, engine::TBusTuThr
                         static_cast<uint32_t>(t.sn.load()), t.test_result, base::LocalTimeNow());
     if (!written.ok) {
         SetVerdict(ui_->PanelResult->text() + "\n" + Q(written.Message()), Verdict::Failed);
+    } else if (written.pending > 0) {
+        // This record is in; earlier ones of the other file still wait, and
+        // the operator must not forget them behind a plain verdict.
+        SetVerdict(ui_->PanelResult->text() + "\n" +
+                       QString("Ещё не записаны в архив результатов: %1 (%2)")
+                           .arg(written.pending)
+                           .arg(written.recoverable ? "хранятся в " + Q(archive_->RecoveryPath())
+                                                    : QString("только в памяти")),
+                   Verdict::Failed);
     }
 }
 

@@ -290,6 +290,13 @@ void TestTabTest::UnwritableArchiveTurnsTheBannerRedAndKeepsTheRecord() {
     QVERIFY(Verdict(w).startsWith("Устройство БУС №12345 исправно ..."));
     QVERIFY2(Verdict(w).contains(ok), qPrintable(Verdict(w)));
     QCOMPARE(Find<QLabel>(w, "PanelResult")->property("verdict").toString(), QString("fail"));
+    // A failed device next: its own record is written, the passed one still
+    // waits, and the banner keeps saying so.
+    QVERIFY(RunWithLowMains(station));
+    QVERIFY(
+        Until([&] { return Verdict(w).contains("\nЕщё не записаны в архив результатов: 1 ("); }));
+    QVERIFY2(!Verdict(w).contains("Результат не записан"), qPrintable(Verdict(w)));
+    QVERIFY(station.Model().SetFault("u220-low", false));
     // The folder goes: the kept record is written with the next one.
     QVERIFY(QDir().rmdir(ok));
     QVERIFY(Until([&] { return Idle(w); }));
@@ -298,6 +305,7 @@ void TestTabTest::UnwritableArchiveTurnsTheBannerRedAndKeepsTheRecord() {
     QVERIFY(Until([&] { return Verdict(w) == QString("Устройство БУС №12345 исправно ..."); }));
     const std::string records = testing_support::ReadBytes(station.Dir().File("Ok.csv"));
     QCOMPARE(Lines(records), 3);  // header and both records
+    QCOMPARE(Lines(testing_support::ReadBytes(station.Dir().File("Error.csv"))), 2);
 }
 
 void TestTabTest::StartAsksWhenTheStationIsNotReady() {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "config/fast_ini_file.h"
+#include "config/ini_section.h"
 
 namespace labels {
 
@@ -57,14 +58,23 @@ void LABEL_REPORT_LIST::Delete(int index) {
 LABEL_REPORT* LABEL_REPORT_LIST::Set(const std::string& file_name, const std::string& printer) {
     LABEL_REPORT* entry = Find(file_name);
     if (entry == nullptr) {
-        items_.push_back(std::make_unique<LABEL_REPORT>(LABEL_REPORT{file_name, {}}));
+        items_.push_back(std::make_unique<LABEL_REPORT>(LABEL_REPORT{file_name, {}, 1}));
         entry = items_.back().get();
     }
     entry->Printer = printer;
     return entry;
 }
 
-void LABEL_REPORT_LIST::LoadFromFile(const std::string& path) {
+int ParseCopies(const std::string& text, bool& ok) {
+    // Digits only, at most two of them: no sign, no spaces, no overflow.
+    ok = !text.empty() && text.size() <= 2 &&
+         text.find_first_not_of("0123456789") == std::string::npos;
+    const int copies = ok ? std::stoi(text) : 0;
+    ok = ok && copies >= kMinCopies && copies <= kMaxCopies;
+    return ok ? copies : 1;
+}
+
+void LABEL_REPORT_LIST::LoadFromFile(const std::string& path, std::vector<std::string>* notices) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         config::TFastIniFile created(path, true);
@@ -77,13 +87,22 @@ void LABEL_REPORT_LIST::LoadFromFile(const std::string& path) {
     for (int n = 0; ini.SectionExists(Section(n)); ++n) {
         const std::string fn = ini.ReadString(Section(n), "FN", "");
         const std::string prn = ini.ReadString(Section(n), "PRN", "");
+        // Absent: one copy, as every file written before copies existed.
+        const config::TIniParam* copies_key = ini.FindSection(Section(n))->FindParam("Copies");
+        bool copies_ok = true;
+        const int copies = copies_key != nullptr ? ParseCopies(copies_key->Value(), copies_ok) : 1;
+        if (!copies_ok && notices != nullptr) {
+            notices->push_back(path + ": [" + Section(n) + "] Copies=" + copies_key->Value() +
+                               " — не число от 1 до 99, печатается 1 копия");
+        }
         if (FileExists(fn)) {
             LABEL_REPORT*& entry = loaded[fn];
             if (entry == nullptr) {
-                items_.push_back(std::make_unique<LABEL_REPORT>(LABEL_REPORT{fn, {}}));
+                items_.push_back(std::make_unique<LABEL_REPORT>(LABEL_REPORT{fn, {}, 1}));
                 entry = items_.back().get();
             }
             entry->Printer = prn;
+            entry->Copies = copies;
         }
     }
     // Read only: the store is never modified, so nothing is written back.
@@ -94,6 +113,9 @@ bool LABEL_REPORT_LIST::SaveToFile(const std::string& path, std::string* problem
     for (int i = 0; i < Count(); ++i) {
         ini.WriteString(Section(i), "FN", items_[static_cast<size_t>(i)]->FileName);
         ini.WriteString(Section(i), "PRN", items_[static_cast<size_t>(i)]->Printer);
+        if (items_[static_cast<size_t>(i)]->Copies != 1) {
+            ini.WriteInteger(Section(i), "Copies", items_[static_cast<size_t>(i)]->Copies);
+        }
     }
     const bool saved = ini.Save();
     if (problem != nullptr) {

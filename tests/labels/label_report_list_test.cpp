@@ -92,6 +92,75 @@ TEST(LabelReportList, LoadStopsAtTheFirstGapAndSkipsMissingTemplates) {
     EXPECT_NE(ReadBytes(ini).find("[REP1]\r\nFN=" + dir.File("b.fr3")), std::string::npos);
 }
 
+// Copies: absent reads as 1 and a file without them is written back byte for
+// byte; other values are kept, and a value that is no number in 1..99 reads
+// as 1 with a notice.
+TEST(LabelReportList, CopiesAreReadKeptAndBounded) {
+    struct Case {
+        const char* copies_line;  // "" for no key
+        int copies;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"", 1, false},
+        {"Copies=2\r\n", 2, false},
+        {"Copies=99\r\n", 99, false},
+        {"copies=7\r\n", 7, false},
+        {"Copies=1\r\n", 1, false},
+        {"Copies=0\r\n", 1, true},
+        {"Copies=100\r\n", 1, true},
+        {"Copies=-3\r\n", 1, true},
+        {"Copies=two\r\n", 1, true},
+        {"Copies=\r\n", 1, true},
+        {"Copies= 5\r\n", 1, true},
+        {"Copies=99999999999\r\n", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copies_line);
+        TempDir dir;
+        WriteBytes(dir.File("a.fr3"), "x");
+        WriteBytes(dir.File("b.fr3"), "x");
+        const std::string ini = dir.File("Reports.ini");
+        const std::string bytes = "[REP0]\r\nFN=" + dir.File("a.fr3") + "\r\nPRN=P\r\n" +
+                                  c.copies_line + "[REP1]\r\nFN=" + dir.File("b.fr3") +
+                                  "\r\nPRN=\r\n";
+        WriteBytes(ini, bytes);
+        LABEL_REPORT_LIST list;
+        std::vector<std::string> notices;
+        list.LoadFromFile(ini, &notices);
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.At(0)->Copies, c.copies);
+        EXPECT_EQ(list.At(0)->Printer, "P");
+        EXPECT_EQ(list.At(1)->Copies, 1);
+        ASSERT_EQ(notices.size(), c.notice ? 1u : 0u);
+        if (c.notice) {
+            EXPECT_NE(notices[0].find("[REP0]"), std::string::npos) << notices[0];
+        }
+        ASSERT_TRUE(list.SaveToFile(ini));
+        // Unchanged copies: the file an older program wrote comes back as it was.
+        if (std::string(c.copies_line).empty()) {
+            EXPECT_EQ(ReadBytes(ini), bytes);
+        }
+        // Anything other than one copy is written after the older keys (which
+        // stay where an older program reads them); one copy writes no key.
+        const std::string rep0 =
+            "[REP0]\r\nFN=" + dir.File("a.fr3") + "\r\nPRN=P\r\n" +
+            (c.copies != 1 ? "Copies=" + std::to_string(c.copies) + "\r\n" : std::string());
+        EXPECT_EQ(ReadBytes(ini), rep0 + "[REP1]\r\nFN=" + dir.File("b.fr3") + "\r\nPRN=\r\n");
+        LABEL_REPORT_LIST back;
+        back.LoadFromFile(ini);
+        ASSERT_EQ(back.Count(), 2);
+        EXPECT_EQ(back.At(0)->Copies, c.copies);
+    }
+}
+
+TEST(LabelReportList, SetKeepsTheCopies) {
+    LABEL_REPORT_LIST list;
+    list.Set("/d/a.fr3", "P1")->Copies = 3;
+    EXPECT_EQ(list.Set("/d/a.fr3", "P2")->Copies, 3);
+    EXPECT_EQ(list.Set("/d/b.fr3", "P2")->Copies, 1);
+}
+
 TEST(LabelReportList, MissingFileIsCreatedEmpty) {
     TempDir dir;
     LABEL_REPORT_LIST list;

@@ -129,7 +129,11 @@ void TFormTuQor::FormCreate() {
         AddDebugLine(Q(notice));
     }
     ui_->TabSheetTest->RestoreLayout(ini);
-    labels::LabelReportList.LoadFromFile(config::DataFolder + "Reports.ini");
+    std::vector<std::string> label_notices;  // a "Copies" that could not be used
+    labels::LabelReportList.LoadFromFile(config::DataFolder + "Reports.ini", &label_notices);
+    for (const std::string& notice : label_notices) {
+        AddDebugLine(Q(notice));
+    }
     debug_width_ = ReadSetting(ini, k::PanelDebugWidth);
     ui_->Splitter1->setStretchFactor(0, 1);
     ui_->Splitter1->setStretchFactor(1, 0);  // the debug panel keeps its width

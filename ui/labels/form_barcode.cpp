@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/local_time.h"
 #include "config/data_folder.h"
@@ -192,7 +193,7 @@ void TFormBarcode::PrintFromPreview() {
     accept();  // printed or not, the window's job is done
 }
 
-bool TFormBarcode::PrintNow(QString& error) {
+bool TFormBarcode::PrintNow(QString& error, int copies) {
     if (!readable_) {
         return false;  // already reported when the template was read
     }
@@ -206,6 +207,9 @@ bool TFormBarcode::PrintNow(QString& error) {
     }
     QPrinter printer(QPrinter::HighResolution);
     bool ok = label_engine::SetUpLabelPrinter(printer, label_, name, DocumentName());
+    // One job asking the queue for copies: a label printer repeats the label
+    // itself, and CUPS keeps one job to follow.
+    printer.setCopyCount(std::clamp(copies, labels::kMinCopies, labels::kMaxCopies));
     setWindowTitle(printer.printerName());
     if (!ok) {
         error = QString("Принтер «%1» не найден").arg(name);

@@ -35,7 +35,8 @@ class TFormBarcode : public QDialog {
     // the template's own, else the default printer. Sets the caption to the
     // printer used. False when nothing was printed; error then says why
     // (a barcode that does not fit on the printer's dots, no printer).
-    bool PrintNow(QString& error);
+    // copies: labels of this one job (1..99; the queue makes the copies).
+    bool PrintNow(QString& error, int copies = 1);
     bool Busy() const { return busy_; }
     const QString& TemplatePath() const { return path_; }
     bool Readable() const { return readable_; }

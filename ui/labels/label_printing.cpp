@@ -32,7 +32,7 @@ int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QS
         TFormBarcode label(owner, TFormBarcode::Mode::Preview, series, serial, Q(entry.Printer),
                            path);
         QString error;
-        if (label.PrintNow(error)) {
+        if (label.PrintNow(error, entry.Copies)) {
             ++printed;
         } else if (!error.isEmpty()) {
             errors << QFileInfo(path).completeBaseName() + ": " + error;

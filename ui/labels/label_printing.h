@@ -15,9 +15,9 @@ class TBusTuThread;
 namespace ui {
 
 // Prints every template of the label list whose file exists, in list order,
-// each on its entry's printer (else the "Printer" setting), without a dialog.
-// Gives the number of labels printed; errors gets one line for each template
-// that was not printed ("Этикетка 1: Штрихкод не помещается ...").
+// each on its entry's printer (else the "Printer" setting) in its entry's
+// copies, without a dialog. Gives the number of templates printed; errors gets one line for each
+// template that was not printed ("Этикетка 1: Штрихкод не помещается ...").
 int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QStringList& errors);
 
 // The serial number labels are printed with: the worker's current one as

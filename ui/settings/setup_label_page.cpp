@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "config/data_folder.h"
 #include "labels/label_report_list.h"
@@ -98,6 +100,12 @@ SetupLabelPage::SetupLabelPage(QWidget* parent, config::TFastIniFile& ini)
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
+    buttons->addWidget(new QLabel("Копий", this));
+    copies_ = new QSpinBox(this);
+    copies_->setObjectName("SpinEditCopies");
+    copies_->setRange(labels::kMinCopies, labels::kMaxCopies);
+    copies_->setToolTip("Сколько этикеток выбранного шаблона печатается на одно изделие");
+    buttons->addWidget(copies_);
     lists->addLayout(buttons, 2, 0);
     layout->addLayout(lists, 1);
 
@@ -132,6 +140,7 @@ SetupLabelPage::SetupLabelPage(QWidget* parent, config::TFastIniFile& ini)
     connect(create, &QPushButton::clicked, this, [this] { CreateClick(); });
     connect(delete_, &QPushButton::clicked, this, [this] { DeleteClick(); });
     connect(edit_, &QPushButton::clicked, this, [this] { EditClick(); });
+    connect(copies_, &QSpinBox::valueChanged, this, [this](int copies) { CopiesChanged(copies); });
     Refill();
 }
 
@@ -192,6 +201,7 @@ void SetupLabelPage::TemplateClicked() {
     printers_->clearSelection();
     delete_->setEnabled(false);
     edit_->setEnabled(false);
+    ShowCopies();
     const QString path = Selected();
     if (path.isEmpty()) {
         return;
@@ -230,6 +240,31 @@ void SetupLabelPage::TemplateChecked(QListWidgetItem* item) {
         LabelReportList.Set(path, selected ? S(printer->text()) : std::string());
     } else {
         LabelReportList.Remove(path);
+    }
+    ShowCopies();
+}
+
+void SetupLabelPage::ShowCopies() {
+    const QString path = Selected();
+    const QListWidgetItem* item = templates_->currentItem();
+    const labels::LABEL_REPORT* entry =
+        path.isEmpty() || item == nullptr || item->checkState() != Qt::Checked
+            ? nullptr
+            : LabelReportList.Find(S(path));
+    const bool refilling = std::exchange(refilling_, true);  // showing is no change
+    copies_->setValue(entry != nullptr ? entry->Copies : 1);
+    refilling_ = refilling;
+    copies_->setEnabled(entry != nullptr);
+}
+
+void SetupLabelPage::CopiesChanged(int copies) {
+    const QString path = Selected();
+    const QListWidgetItem* item = templates_->currentItem();
+    if (path.isEmpty() || item == nullptr || item->checkState() != Qt::Checked) {
+        return;
+    }
+    if (labels::LABEL_REPORT* entry = LabelReportList.Find(S(path))) {
+        entry->Copies = copies;
     }
 }
 

@@ -9,6 +9,7 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
+class QSpinBox;
 
 namespace ui {
 
@@ -33,6 +34,9 @@ class SetupLabelPage : public SetupPage {
     void TemplateClicked();
     void TemplateChecked(QListWidgetItem* item);
     void PrinterClicked();
+    // "Копий" shows the selected checked template's copies (else 1, disabled).
+    void ShowCopies();
+    void CopiesChanged(int copies);
     void CreateClick();
     void DeleteClick();
     void EditClick();
@@ -44,6 +48,7 @@ class SetupLabelPage : public SetupPage {
     QListWidget* printers_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* edit_ = nullptr;
+    QSpinBox* copies_ = nullptr;
     QLineEdit* series_ = nullptr;
     QMenu* menu_ = nullptr;
     QStringList paths_;  // beside the check list: each template's full path

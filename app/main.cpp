@@ -13,6 +13,7 @@
 #include "config/station_lock.h"
 #include "services/program_version.h"
 #include "ui/common/pictures.h"
+#include "ui/common/qt_translations.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/frame/form_tu_qor.h"
 
@@ -90,6 +91,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Тестирование БУС");
     QGuiApplication::setDesktopFileName("kalvet");
     QApplication::setWindowIcon(ui::AppIcon());
+    if (!ui::LoadQtTranslations(app)) {
+        // Not worth stopping for: only Qt's own dialogs stay in English.
+        std::fprintf(stderr,
+                     "kalvet: переводы Qt (qtbase_ru) не найдены, стандартные окна Qt "
+                     "будут на английском\n");
+    }
     // A data folder named on purpose, or the station's shared one, is used
     // or the program stops: another folder would mean other settings and
     // another archive without notice.

@@ -36,6 +36,9 @@ set(CPACK_DEBIAN_KALVET_PACKAGE_SECTION electronics)
 # Not a library the binary links, so shlibdeps cannot see it: the labels'
 # "Arial" resolves to a metric-compatible face only with these fonts.
 set(CPACK_DEBIAN_KALVET_PACKAGE_RECOMMENDS "fonts-liberation")
+# Qt's own dialogs (file, print, colour, font) speak Russian only with Qt's
+# translations; data, not a library, so declared here (merged with shlibdeps).
+set(CPACK_DEBIAN_KALVET_PACKAGE_DEPENDS "qt6-translations-l10n")
 set(CPACK_COMPONENT_KALVET_DESCRIPTION
     "Production-line test station for the BUS street-light controller\n\
 Drives the BUS test unit over a serial line, runs the thirteen-step test,\n\

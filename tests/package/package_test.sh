@@ -66,9 +66,12 @@ stamp=$(LC_ALL=C grep -aoE 'KALVET-FILE-VERSION:[0-9.]+;' "$ROOT/usr/bin/kalvet"
 [[ $stamp == "KALVET-FILE-VERSION:$VERSION;" ]] || fail "version stamp in the executable: '$stamp'"
 
 # Every library the binary links (NEEDED) is a dependency on the package
-# that holds it, and there is no other: the list came from the binary.
+# that holds it, and there is no other but the data packages named after the
+# binary (declared by hand: the binary cannot show them), each present.
 check_depends() {
     local deb=$1 binary=$2
+    shift 2
+    local data_pkgs=("$@")
     local depends names
     depends=$(dpkg-deb -f "$deb" Depends)
     [[ -n $depends ]] || { fail "$(basename "$deb"): no Depends"; return; }
@@ -85,13 +88,17 @@ check_depends() {
         grep -qxF "$pkg" <<<"$names" || fail "$(basename "$deb"): $soname ($pkg) not in Depends: $depends"
     done < <(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     local name needed_list
-    needed_list=$(printf '%s\n' "${needed_pkgs[@]}")
+    for name in "${data_pkgs[@]}"; do
+        grep -qxF "$name" <<<"$names" || fail "$(basename "$deb"): $name not in Depends: $depends"
+    done
+    needed_list=$(printf '%s\n' "${needed_pkgs[@]}" "${data_pkgs[@]}")
     while read -r name; do
         grep -qxF "$name" <<<"$needed_list" || fail "$(basename "$deb"): $name in Depends but no library of the binary"
     done <<<"$names"
     echo "$(basename "$deb") Depends: $depends"
 }
-check_depends "$DEB" "$ROOT/usr/bin/kalvet"
+# Qt's own dialogs in Russian need Qt's translations.
+check_depends "$DEB" "$ROOT/usr/bin/kalvet" qt6-translations-l10n
 
 BENCH_ROOT=$WORK/bench-root
 dpkg-deb -x "$BENCH_DEB" "$BENCH_ROOT"

@@ -331,6 +331,14 @@ bool LabelEditor::SetAttr(const QString& name, const QString& attribute, const Q
         if (o == nullptr || attribute == "Name") {
             return false;  // names change through Rename, which keeps them unique
         }
+        const auto quarter = [](double degrees) { return (int(degrees) % 180 + 180) % 180 == 90; };
+        if (attribute == "Rotation" && o->Name() == "TfrxBarCodeView" &&
+            quarter(o->Number(u"Rotation", 0)) != quarter(value.toDouble())) {
+            // The frame turns with the bars: they keep their height.
+            const QString width = o->Attr(u"Width", "0");
+            o->SetAttr("Width", o->Attr(u"Height", "0"));
+            o->SetAttr("Height", width);
+        }
         o->SetAttr(attribute, value);
         return true;
     });

@@ -71,6 +71,8 @@ class LabelEditor {
     bool Remove(const QStringList& names);
     bool Remove(const QString& name) { return Remove(QStringList{name}); }
     bool Rename(const QString& name, const QString& new_name);
+    // A linear barcode turned by a quarter more or less swaps its width and
+    // height: the frame turns with the bars.
     bool SetAttr(const QString& name, const QString& attribute, const QString& value);
     // Drawing order: to the top (drawn last) or to the bottom of its band or page.
     bool BringToFront(const QStringList& names);

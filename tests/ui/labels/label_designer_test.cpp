@@ -582,8 +582,9 @@ void LabelDesignerTest::PageShowsWhatIsPrintedAndWhereItGoesWrong() {
     const QString ean = canvas->Selected();
     Find<QComboBox>(d, "PropertyKind")->setCurrentIndex(2);
     QCOMPARE(editor.Attr(ean, "BarType"), QString("bcCodeEAN13"));
-    Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(8);
-    Find<QDoubleSpinBox>(d, "PropertyTop")->setValue(30);
+    Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(12);
+    Find<QDoubleSpinBox>(d, "PropertyTop")->setValue(42);
+    Find<QDoubleSpinBox>(d, "PropertyHeight")->setValue(6);
     canvas->SelectMany({});
     QApplication::processEvents();
     page = canvas->grab().toImage();
@@ -592,18 +593,21 @@ void LabelDesignerTest::PageShowsWhatIsPrintedAndWhereItGoesWrong() {
     QVERIFY(canvas->OffPaper().isEmpty());
 
     // Partly off the paper: outlined in red dashes beyond the paper's edge.
-    canvas->Select(ean);
-    Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(30);
-    QCOMPARE(canvas->OffPaper(), QStringList{ean});
+    Action(d, "AddText")->trigger();
+    const QString memo = canvas->Selected();
+    Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(40);
+    Find<QDoubleSpinBox>(d, "PropertyTop")->setValue(10);
+    QCOMPARE(canvas->OffPaper(), QStringList{memo});
     canvas->SelectMany({});
     canvas->resize(canvas->sizeHint());
     QApplication::processEvents();
     page = canvas->grab().toImage();
     const QRect right_of_paper(canvas->ToWidget({50.5, 0}).toPoint(), page.rect().bottomRight());
     QVERIFY(!PixelsWhere(page, right_of_paper, Red).isEmpty());
-    canvas->Select(ean);
+    canvas->Select(memo);
+    QApplication::processEvents();  // the panel lays out the memo's rows
     Picture(d, "label-designer-marks.png");
-    Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(2);
+    Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(10);
     QVERIFY(canvas->OffPaper().isEmpty());
     editor.Stack().setClean();
 }

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "label_engine/zint_barcode.h"
-
 namespace label_engine {
 
 namespace {
@@ -136,30 +134,31 @@ QRectF LabelEditor::RectMm(const QString& name) const {
 }
 
 QRectF LabelEditor::ShownRectMm(const QString& name) const {
-    QRectF r = RectMm(name);
+    const QRectF r = RectMm(name);
     const XmlNode* o = Object(label_, name);
-    if (o == nullptr || o->Name() != "TfrxBarCodeView" ||
-        o->Attr(u"AutoSize", "True").compare("True", Qt::CaseInsensitive) != 0) {
+    if (o == nullptr || o->Name() != "TfrxBarCodeView") {
         return r;
     }
-    const QString type = o->Attr(u"BarType");
-    const BarKind kind = type == "bcCodeEAN13"         ? BarKind::Ean13
-                         : type.startsWith("bcCode39") ? BarKind::Code39
-                                                       : BarKind::Code128;
-    BarcodeShape shape;
-    QString error;
-    // Variables stand as their names here: a fair guess of the printed width.
-    if (!EncodeBarcode(kind, o->Attr(u"Text"), o->Number(u"WideBarRatio", 2), shape, error)) {
-        return r;
+    // The value printed: the serial number or series of the named barcodes
+    // (their text is a placeholder), else the text with its variables filled.
+    static const QStringList serial_names = {"BarCode", "BarCode1", "BarCode2", "BarCode3",
+                                             "BarCode4"};
+    QString data = o->Attr(u"Text");
+    if (printed_ && serial_names.contains(name)) {
+        data = serial_;
+    } else if (printed_ && name == "BarCodeNSer") {
+        data = series_;
+    } else if (printed_) {
+        data = LabelRenderer(label_, printed_).Expand(data);
     }
-    const double along = shape.width * std::max(0.1, o->Number(u"Zoom", 1)) / kUnitsPerMm;
-    const int rotation = (int(o->Number(u"Rotation", 0)) % 360 + 360) % 360;
-    if (rotation == 90 || rotation == 270) {
-        r.setHeight(std::max(r.height(), along));
-    } else {
-        r.setWidth(std::max(r.width(), along));
-    }
-    return r;
+    return DrawnRect(*o, r, data, 1 / kUnitsPerMm);
+}
+
+void LabelEditor::SetPrintedValues(VariableValues values, const QString& serial,
+                                   const QString& series) {
+    printed_ = std::move(values);
+    serial_ = serial;
+    series_ = series;
 }
 
 QRectF LabelEditor::AreaMm() const {
@@ -332,6 +331,14 @@ bool LabelEditor::SetAttr(const QString& name, const QString& attribute, const Q
         if (o == nullptr || attribute == "Name") {
             return false;  // names change through Rename, which keeps them unique
         }
+        const auto quarter = [](double degrees) { return (int(degrees) % 180 + 180) % 180 == 90; };
+        if (attribute == "Rotation" && o->Name() == "TfrxBarCodeView" &&
+            quarter(o->Number(u"Rotation", 0)) != quarter(value.toDouble())) {
+            // The frame turns with the bars: they keep their height.
+            const QString width = o->Attr(u"Width", "0");
+            o->SetAttr("Width", o->Attr(u"Height", "0"));
+            o->SetAttr("Height", width);
+        }
         o->SetAttr(attribute, value);
         return true;
     });
@@ -495,6 +502,9 @@ bool LabelEditor::SetPage(const QString& attribute, double mm) {
         page->SetAttr(attribute, QString::number(mm, 'g', 10));
         if (paper) {
             page->SetAttr("PaperSize", "256");  // a size of its own now
+            // The file says what the paper's shape shows.
+            page->SetAttr("Orientation",
+                          t.PaperWidthMm() > t.PaperHeightMm() ? "poLandscape" : "poPortrait");
         }
         // Room for at least a millimetre of label between the margins.
         return t.MarginMm(u"Left") + t.MarginMm(u"Right") + 1 <= t.PaperWidthMm() &&
@@ -512,7 +522,8 @@ bool LabelEditor::SetLandscape(bool landscape) {
     }
     return Apply("Ориентация", [&](LabelTemplate& t) {
         XmlNode* page = t.Page();
-        if (page == nullptr) {
+        // A square paper has no other way round.
+        if (page == nullptr || t.PaperWidthMm() == t.PaperHeightMm()) {
             return false;
         }
         const QString width = page->Attr(u"PaperWidth");

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "label_engine/label_objects.h"
+#include "label_engine/label_renderer.h"
 #include "label_engine/label_template.h"
 
 namespace label_engine {
@@ -37,8 +38,13 @@ class LabelEditor {
     // added); empty for unknown names.
     QRectF RectMm(const QString& name) const;
     // What the object covers when drawn: RectMm, except for a linear barcode
-    // whose width follows its data (AutoSize, the default).
+    // whose width follows its data (AutoSize, the default): the bars of the
+    // value printed with their quiet zones (DrawnRect).
     QRectF ShownRectMm(const QString& name) const;
+    // The values the label is printed with: the serial number of the
+    // barcodes named for it, the series, the variables. Auto-sized barcodes
+    // are measured on them; without them, on their text as it stands.
+    void SetPrintedValues(VariableValues values, const QString& serial, const QString& series);
     // The page area inside the margins, mm on the paper.
     QRectF AreaMm() const;
     QString Attr(const QString& name, const QString& attribute) const;
@@ -65,6 +71,8 @@ class LabelEditor {
     bool Remove(const QStringList& names);
     bool Remove(const QString& name) { return Remove(QStringList{name}); }
     bool Rename(const QString& name, const QString& new_name);
+    // A linear barcode turned by a quarter more or less swaps its width and
+    // height: the frame turns with the bars.
     bool SetAttr(const QString& name, const QString& attribute, const QString& value);
     // Drawing order: to the top (drawn last) or to the bottom of its band or page.
     bool BringToFront(const QStringList& names);
@@ -87,7 +95,8 @@ class LabelEditor {
     // (>= 0, the page area keeps some room).
     bool SetPage(const QString& attribute, double mm);
     // Landscape: the paper wider than high. Turning it swaps width and
-    // height (and sets the file's Orientation to match).
+    // height (and sets the file's Orientation to match; a square paper is
+    // refused); a typed paper size writes Orientation to match as well.
     bool SetLandscape(bool landscape);
     bool Landscape() const;
     // Replaces everything with a new report of the designer's defaults.
@@ -106,6 +115,9 @@ class LabelEditor {
     void Push(const QString& text, const QByteArray& before, const QByteArray& after);
 
     LabelTemplate label_;
+    VariableValues printed_;
+    QString serial_;
+    QString series_;
     QUndoStack stack_;
     bool in_gesture_ = false;
     QByteArray gesture_before_;

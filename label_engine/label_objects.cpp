@@ -58,6 +58,8 @@ std::unique_ptr<XmlNode> NewObject(NewObjectKind kind, const QString& name, doub
                                    {"TfrxLineView", 20, 0},
                                    {"TfrxShapeView", 20, 10}};
     const Shape& s = shapes[int(kind)];
+    // Every new text or code shows the serial number until told otherwise.
+    const QString text = "[SERNUM]";
     auto o = XmlNode::Element(s.element);
     o->SetAttr("Name", name);
     o->SetAttr("Left", Units(left_mm));
@@ -71,7 +73,7 @@ std::unique_ptr<XmlNode> NewObject(NewObjectKind kind, const QString& name, doub
             o->SetAttr("Font.Height", "-13");
             o->SetAttr("Font.Name", "Arial");
             o->SetAttr("Font.Style", "0");
-            o->SetAttr("Text", "[SERNUM]");
+            o->SetAttr("Text", text);
             break;
         case NewObjectKind::Barcode:
             o->SetAttr("BarType", "bcCode39");
@@ -79,14 +81,14 @@ std::unique_ptr<XmlNode> NewObject(NewObjectKind kind, const QString& name, doub
             o->SetAttr("Font.Name", "Arial");
             o->SetAttr("Rotation", "0");
             o->SetAttr("ShowText", "True");
-            o->SetAttr("Text", "12345678");
+            o->SetAttr("Text", text);
             o->SetAttr("WideBarRatio", "2");
             o->SetAttr("Zoom", "1");
             break;
         case NewObjectKind::QrCode:
             o->SetAttr("BarType", "bcCodeQR");
             o->SetAttr("Rotation", "0");
-            o->SetAttr("Text", "12345678");
+            o->SetAttr("Text", text);
             break;
         case NewObjectKind::Line:
             o->SetAttr("Frame.Width", "1");

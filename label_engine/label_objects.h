@@ -17,7 +17,7 @@ QString NamePrefix(NewObjectKind kind);
 QString NamePrefix(const XmlNode& object);
 
 // A new object at (left, top) mm of the page area, with the designer's
-// defaults (text: Arial 13 px).
+// defaults (text: Arial 13 px; texts and codes hold "[SERNUM]").
 std::unique_ptr<XmlNode> NewObject(NewObjectKind kind, const QString& name, double left_mm,
                                    double top_mm);
 

@@ -108,7 +108,8 @@ int Dots(double dots) {
 }
 
 // False when the object is no barcode the engine can draw (unknown kind or
-// data the symbology refuses); otherwise plan.fits says whether it fits.
+// data the symbology refuses); otherwise plan.fits says whether it fits. r
+// is the drawn rectangle (DrawnRect): an auto-sized code's quiet zones included.
 bool PlanOnDots(const XmlNode& o, const QRectF& r, const QString& data, double dpi, DotPlan& plan) {
     bool known = false;
     plan.kind = KindOf(o, known);
@@ -120,24 +121,17 @@ bool PlanOnDots(const XmlNode& o, const QRectF& r, const QString& data, double d
     plan.rotation = (int(o.Number(u"Rotation", 0)) % 360 + 360) % 360;
     const bool quarter = plan.rotation == 90 || plan.rotation == 270;
     plan.box = quarter ? QSizeF(r.height(), r.width()) : r.size();
+    plan.width = plan.box.width();
     const double units_per_dot = 96.0 / dpi;
     const double eps = 1e-6;
-    int width_dots = 0;
+    int width_dots = Dots(plan.box.width() / units_per_dot + eps);
     int height_dots = 0;
     if (plan.shape.two_d) {
-        width_dots = Dots(plan.box.width() / units_per_dot + eps);
         height_dots = Dots(plan.box.height() / units_per_dot + eps);
-        plan.width = plan.box.width();
     } else {
         const bool show_text = IsTrue(o, u"ShowText", true);
         plan.font = ObjectFont(o, 1.0);
         plan.text_h = show_text ? QFontMetricsF(plan.font).height() : 0;
-        // AutoSize: the data's width at zoom, quiet zones included.
-        const double zoom = std::max(0.1, o.Number(u"Zoom", 1));
-        plan.width = IsTrue(o, u"AutoSize", true)
-                         ? (plan.shape.width + 2 * QuietModules(plan.kind)) * zoom
-                         : plan.box.width();
-        width_dots = Dots(plan.width / units_per_dot + eps);
         height_dots =
             std::max(1, Dots(std::max(1.0, plan.box.height() - plan.text_h) / units_per_dot + 0.5));
     }
@@ -146,12 +140,11 @@ bool PlanOnDots(const XmlNode& o, const QRectF& r, const QString& data, double d
     return true;
 }
 
-}  // namespace
+bool IsBarcode(const XmlNode& o) {
+    return o.Name() == "TfrxBarCodeView" || o.Name() == "TfrxBarcode2DView";
+}
 
-LabelRenderer::LabelRenderer(const LabelTemplate& label, VariableValues values)
-    : label_(label), values_(std::move(values)) {}
-
-QString LabelRenderer::Expand(const QString& text) const {
+QString ExpandWith(const QString& text, const VariableValues& values) {
     static const QRegularExpression var(R"(\[([^\[\]]+)\])");
     QString out;
     qsizetype last = 0;
@@ -159,10 +152,65 @@ QString LabelRenderer::Expand(const QString& text) const {
         const QRegularExpressionMatch m = it.next();
         out += text.mid(last, m.capturedStart() - last);
         const QString name = m.captured(1).trimmed().remove('<').remove('>');
-        out += values_ ? values_(name) : QString();
+        out += values ? values(name) : QString();
         last = m.capturedEnd();
     }
     return out + text.mid(last);
+}
+
+}  // namespace
+
+LabelRenderer::LabelRenderer(const LabelTemplate& label, VariableValues values)
+    : label_(label), values_(std::move(values)) {}
+
+QString LabelRenderer::Expand(const QString& text) const {
+    return ExpandWith(text, values_);
+}
+
+QString LabelRenderer::SizingText(const QString& text) const {
+    return ExpandWith(text, sizing_ ? sizing_ : values_);
+}
+
+QRectF DrawnRect(const XmlNode& o, const QRectF& rect, const QString& data,
+                 double units_per_screen_unit) {
+    if (o.Name() != "TfrxBarCodeView" || !IsTrue(o, u"AutoSize", true)) {
+        return rect;
+    }
+    bool known = false;
+    const BarKind kind = KindOf(o, known);
+    BarcodeShape shape;
+    QString error;
+    if (!known || !EncodeBarcode(kind, data, o.Number(u"WideBarRatio", 2), shape, error)) {
+        return rect;
+    }
+    // One module per Zoom screen units, the quiet zones white within.
+    const double along = (shape.width + 2 * QuietModules(kind)) *
+                         std::max(0.1, o.Number(u"Zoom", 1)) * units_per_screen_unit;
+    const int rotation = (int(o.Number(u"Rotation", 0)) % 360 + 360) % 360;
+    QRectF r = rect;
+    if (rotation == 90 || rotation == 270) {
+        r.setHeight(along);
+    } else {
+        r.setWidth(along);
+    }
+    return r;
+}
+
+QString BarcodeRefusal(const XmlNode& o, const QString& data) {
+    bool known = false;
+    const BarKind kind = KindOf(o, known);
+    if (!known || !IsBarcode(o)) {
+        return {};
+    }
+    static const char* const names[] = {"Code 39", "Code 128", "EAN-13", "QR", "DataMatrix"};
+    const QString name = names[int(kind)];
+    if (kind == BarKind::Ean13) {
+        return name + ": нужны 12 цифр";
+    }
+    if (data.contains('[')) {
+        return name + ": " + data + " — при печати";  // a variable's name, at design time
+    }
+    return name + (data.isEmpty() ? ": нет данных" : ": недопустимые знаки");
 }
 
 void LabelRenderer::ForEachObject(
@@ -207,13 +255,13 @@ void LabelRenderer::Render(QPainter& p, const QRectF& paper, double dpi) const {
 bool LabelRenderer::BarcodesFit(double dpi, QString& error) const {
     bool fits = true;
     ForEachObject([&](const XmlNode& o, double dx, double dy) {
-        if (!fits || !IsTrue(o, u"Visible", true) ||
-            (o.Name() != "TfrxBarCodeView" && o.Name() != "TfrxBarcode2DView")) {
+        if (!fits || !IsTrue(o, u"Visible", true) || !IsBarcode(o)) {
             return;
         }
+        const QString data = Expand(o.Attr(u"Text"));
+        const QRectF r = DrawnRect(o, ObjectRect(o, dx, dy), SizingText(o.Attr(u"Text")));
         DotPlan plan;
-        if (PlanOnDots(o, ObjectRect(o, dx, dy), Expand(o.Attr(u"Text")), dpi, plan) &&
-            !plan.fits) {
+        if (PlanOnDots(o, r, data, dpi, plan) && !plan.fits) {
             fits = false;
             error =
                 QString("Штрихкод не помещается на этикетке: объект «%1», нужна ширина %2 мм")
@@ -226,9 +274,12 @@ bool LabelRenderer::BarcodesFit(double dpi, QString& error) const {
 
 void LabelRenderer::DrawObject(QPainter& p, const XmlNode& o, double dx, double dy,
                                double dpi) const {
-    const QRectF r = ObjectRect(o, dx, dy);
+    QRectF r = ObjectRect(o, dx, dy);
     if (!IsTrue(o, u"Visible", true)) {
         return;
+    }
+    if (IsBarcode(o)) {
+        r = DrawnRect(o, r, SizingText(o.Attr(u"Text")));
     }
     p.save();
     const QString& kind = o.Name();
@@ -318,7 +369,7 @@ void LabelRenderer::DrawBarcode(QPainter& p, const XmlNode& o, QRectF r) const {
     BarcodeShape shape;
     QString error;
     if (!EncodeBarcode(kind, data, o.Number(u"WideBarRatio", 2), shape, error)) {
-        DrawUnknown(p, o, r);
+        DrawUnknown(p, o, r, BarcodeRefusal(o, data));  // why nothing is drawn
         return;
     }
     const double zoom = std::max(0.1, o.Number(u"Zoom", 1));
@@ -342,13 +393,16 @@ void LabelRenderer::DrawBarcode(QPainter& p, const XmlNode& o, QRectF r) const {
     }
     const bool show_text = IsTrue(o, u"ShowText", true);
     // AutoSize (the dialect's default): the width follows the data, one
-    // module per Zoom screen units; otherwise the bars fill the object.
-    const double width = IsTrue(o, u"AutoSize", true) ? shape.width * zoom : box.width();
+    // module per Zoom screen units, after the quiet zone; otherwise the bars
+    // fill the object.
+    const bool auto_size = IsTrue(o, u"AutoSize", true);
+    const double width = auto_size ? shape.width * zoom : box.width();
     const double module = width / shape.width;
     QFont font = ObjectFont(o, 1.0);
     const double text_h = show_text ? QFontMetricsF(font).height() : 0;
     const double bar_h = std::max(1.0, box.height() - text_h);
-    const QPointF origin(-box.width() / 2, -box.height() / 2);
+    const double quiet = auto_size ? QuietModules(kind) * zoom : 0;
+    const QPointF origin(-box.width() / 2 + quiet, -box.height() / 2);
     for (const QRectF& b : shape.bars) {
         p.drawRect(QRectF(origin.x() + b.x() * module, origin.y() + b.y() * bar_h,
                           b.width() * module, b.height() * bar_h));
@@ -364,8 +418,12 @@ void LabelRenderer::DrawBarcode(QPainter& p, const XmlNode& o, QRectF r) const {
 void LabelRenderer::DrawBarcodeOnDots(QPainter& p, const XmlNode& o, const QRectF& r,
                                       double dpi) const {
     DotPlan plan;
-    if (!PlanOnDots(o, r, Expand(o.Attr(u"Text")), dpi, plan) || !plan.fits) {
-        DrawUnknown(p, o, r);
+    const QString data = Expand(o.Attr(u"Text"));
+    if (!PlanOnDots(o, r, data, dpi, plan) || !plan.fits) {
+        QString error;
+        DrawUnknown(p, o, r,
+                    EncodeBarcode(plan.kind, data, 2, plan.shape, error) ? QString()
+                                                                         : BarcodeRefusal(o, data));
         return;
     }
     const double unit = 96.0 / dpi;  // units of one dot
@@ -457,7 +515,8 @@ void LabelRenderer::DrawPicture(QPainter& p, const XmlNode& o, const QRectF& r) 
     }
 }
 
-void LabelRenderer::DrawUnknown(QPainter& p, const XmlNode& o, const QRectF& r) const {
+void LabelRenderer::DrawUnknown(QPainter& p, const XmlNode& o, const QRectF& r,
+                                const QString& note) const {
     p.setPen(QPen(Qt::gray, 0.5));
     p.setBrush(QBrush(Qt::gray, Qt::BDiagPattern));
     p.drawRect(r);
@@ -465,7 +524,25 @@ void LabelRenderer::DrawUnknown(QPainter& p, const XmlNode& o, const QRectF& r) 
     font.setPixelSize(std::max(4, int(std::min(r.height(), 12.0))));
     p.setFont(font);
     p.setPen(Qt::darkGray);
-    p.drawText(r, Qt::AlignCenter, o.Attr(u"Name", o.Name()));
+    if (note.isEmpty()) {
+        p.drawText(r, Qt::AlignCenter, o.Attr(u"Name", o.Name()));
+        return;
+    }
+    // A refused barcode says why, on white, in red, turned with the object.
+    const int rotation = (int(o.Number(u"Rotation", 0)) % 360 + 360) % 360;
+    const bool quarter = rotation == 90 || rotation == 270;
+    const QSizeF size = quarter ? QSizeF(r.height(), r.width()) : r.size();
+    const QRectF box(QPointF(-size.width() / 2, -size.height() / 2), size);
+    p.translate(r.center());
+    p.rotate(-rotation);
+    font.setPixelSize(std::max(4, int(std::min({size.height() / 2, 12.0}))));
+    p.setFont(font);
+    const QRectF text = QFontMetricsF(font)
+                            .boundingRect(box, Qt::AlignCenter | Qt::TextWordWrap, note)
+                            .adjusted(-2, -1, 2, 1);
+    p.fillRect(text, Qt::white);
+    p.setPen(Qt::red);
+    p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, note);
 }
 
 }  // namespace label_engine

@@ -97,6 +97,8 @@ LabelTemplate LabelTemplate::BuiltIn() {
     Line(*root);
     XmlNode& page = root->Append(XmlNode::Element("TfrxReportPage"));
     page.SetAttr("Name", "Page1");
+    // Wider than high: landscape, said before the sizes it belongs to.
+    page.SetAttr("Orientation", "poLandscape");
     page.SetAttr("PaperWidth", "50");
     page.SetAttr("PaperHeight", "20");
     page.SetAttr("PaperSize", "256");  // custom size
@@ -104,7 +106,6 @@ LabelTemplate LabelTemplate::BuiltIn() {
     page.SetAttr("RightMargin", "1");
     page.SetAttr("TopMargin", "1");
     page.SetAttr("BottomMargin", "1");
-    page.SetAttr("Orientation", "poPortrait");
     Line(page);
     XmlNode& bar = page.Append(XmlNode::Element("TfrxBarCodeView"));
     bar.SetAttr("Name", "BarCode");
@@ -142,6 +143,7 @@ LabelTemplate LabelTemplate::NewReport() {
     page->SetAttr("PaperWidth", "210");
     page->SetAttr("PaperHeight", "297");
     page->SetAttr("PaperSize", "9");  // A4
+    page->SetAttr("Orientation", "poPortrait");
     for (const char* margin : {"LeftMargin", "RightMargin", "TopMargin", "BottomMargin"}) {
         page->SetAttr(margin, "10");
     }

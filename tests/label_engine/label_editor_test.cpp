@@ -214,13 +214,71 @@ TEST(LabelEditor, EditedSavedAndLoadedRendersTheSame) {
 
 namespace {
 
-TEST(LabelEditor, AutoSizedBarcodeIsAsWideAsItsBars) {
+TEST(LabelEditor, AutoSizedBarcodeIsAsLongAsTheBarsOfTheValuePrinted) {
+    // Bars and quiet zones (ten modules a side) at zoom 1, one module a
+    // screen unit: Code 39 of eight digits 129 + 20 modules, Code 128 of
+    // eight digits 79 + 20, of the text "[SERNUM]" 123 + 20.
+    const double mm = 25.4 / 96;
+    const struct {
+        const char* name;
+        const char* type;
+        const char* text;
+        int rotation;
+        bool printed;  // measured on the printed values
+        double along;  // mm
+    } cases[] = {
+        {"BarCode", "bcCode39", "12345678", 0, false, 149 * mm},
+        // A long placeholder: the serial number printed decides.
+        {"BarCode", "bcCode39", "123456789012345", 0, true, 149 * mm},
+        {"BarCode", "bcCode39", "123456789012345", 90, true, 149 * mm},
+        {"Other", "bcCode128", "[SERNUM]", 270, true, 99 * mm},
+        {"Other", "bcCode128", "[SERNUM]", 0, false, 143 * mm},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text + " " + std::to_string(c.rotation));
+        LabelEditor e(LabelTemplate::BuiltIn());
+        ASSERT_TRUE(e.Rename("BarCode", c.name));
+        ASSERT_TRUE(e.SetAttr(c.name, "BarType", c.type));
+        ASSERT_TRUE(e.SetAttr(c.name, "Text", c.text));
+        ASSERT_TRUE(e.SetAttr(c.name, "Rotation", QString::number(c.rotation)));
+        if (c.printed) {
+            e.SetPrintedValues(testing_support::Values(kValues), "00001234", "7");
+        }
+        const QRectF file = e.RectMm(c.name);
+        const QRectF shown = e.ShownRectMm(c.name);
+        const bool turned = c.rotation == 90 || c.rotation == 270;
+        // From the object's corner, along its reading direction only.
+        EXPECT_EQ(shown.topLeft(), file.topLeft());
+        EXPECT_NEAR(turned ? shown.height() : shown.width(), c.along, 0.01);
+        EXPECT_EQ(turned ? shown.width() : shown.height(), turned ? file.width() : file.height());
+    }
     LabelEditor e(LabelTemplate::BuiltIn());
-    // 1 mm in the file; eight digits of Code 39 are about 34 mm.
-    EXPECT_NEAR(e.RectMm("BarCode").width(), 1, 1e-4);
-    EXPECT_NEAR(e.ShownRectMm("BarCode").width(), 34.1, 0.1);
     ASSERT_TRUE(e.SetAttr("BarCode", "AutoSize", "False"));
     EXPECT_EQ(e.ShownRectMm("BarCode"), e.RectMm("BarCode"));
+}
+
+// The file's Orientation says what the paper's shape shows, however the
+// paper got it.
+TEST(LabelEditor, OrientationInTheFileFollowsThePaper) {
+    LabelEditor e(LabelTemplate::BuiltIn());
+    const auto orientation = [&e] { return e.Template().Page()->Attr(u"Orientation"); };
+    EXPECT_TRUE(e.Landscape());
+    EXPECT_EQ(orientation(), "poLandscape");  // 50 x 20 mm
+    ASSERT_TRUE(e.SetPage("PaperWidth", 15));
+    EXPECT_FALSE(e.Landscape());
+    EXPECT_EQ(orientation(), "poPortrait");
+    ASSERT_TRUE(e.SetPage("PaperHeight", 10));
+    EXPECT_TRUE(e.Landscape());
+    EXPECT_EQ(orientation(), "poLandscape");
+    ASSERT_TRUE(e.SetLandscape(false));
+    EXPECT_EQ(orientation(), "poPortrait");
+    // A square has no other way round: refused, nothing written.
+    ASSERT_TRUE(e.SetPage("PaperHeight", 10));  // 10 x 10 mm
+    const QByteArray square = e.Template().Bytes();
+    EXPECT_FALSE(e.SetLandscape(true));
+    EXPECT_EQ(e.Template().Bytes(), square);
+    ASSERT_TRUE(e.NewReport());
+    EXPECT_EQ(orientation(), "poPortrait");  // A4 upright
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "label_engine/label_renderer.h"
 
+#include "label_engine/label_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -174,6 +176,122 @@ TEST(LabelRenderer, HumanReadableLineIsTheEncodedData) {
         ASSERT_TRUE(label_engine::EncodeBarcode(c.kind, c.data, 2, shape, error)) << c.data;
         EXPECT_EQ(shape.text, QString(c.line)) << c.data;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The ink of an image: the box around every dark pixel.
+QRect InkBox(const QImage& image, int threshold = 128) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < threshold) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+// A linear barcode turned a quarter lies in the frame the designer shows,
+// on the screen and on a printer's dots, and reads back.
+TEST(LabelRenderer, TurnedLinearBarcodeLiesInsideItsFrame) {
+    const struct {
+        const char* type;
+        const char* format;
+        int rotation;
+        bool auto_size;
+    } cases[] = {
+        {"bcCode39", "Code39", 90, true},   {"bcCode39", "Code39", 270, true},
+        {"bcCode128", "Code128", 90, true}, {"bcCode128", "Code128", 270, true},
+        {"bcCode39", "Code39", 90, false},  {"bcCode128", "Code128", 270, false},
+        {"bcCode39", "Code39", 0, true},    {"bcCode128", "Code128", 180, true},
+    };
+    for (const auto& c : cases) {
+        // 12 mm across; 1 mm along in the file (auto-sized: the data decides),
+        // or 45 mm.
+        const double u = 96 / 25.4;
+        const bool turned = c.rotation % 180 != 0;
+        const double along = c.auto_size ? 1 : 45;
+        const QString object =
+            QString(
+                "<TfrxBarCodeView Name=\"BarCode\" Left=\"%1\" Top=\"%1\" Width=\"%2\" "
+                "Height=\"%3\" BarType=\"%4\" Rotation=\"%5\" AutoSize=\"%6\" "
+                "Text=\"12345678\" Font.Height=\"-12\"/>")
+                .arg(4 * u)
+                .arg((turned ? 12 : along) * u)
+                .arg((turned ? along : 12) * u)
+                .arg(c.type)
+                .arg(c.rotation)
+                .arg(c.auto_size ? "True" : "False");
+        LabelTemplate t = PageWith(object);  // the page area starts 1 mm in
+        t.SetBarcodeTexts("00001234", "7");
+        LabelTemplate copy;
+        QString error;
+        ASSERT_TRUE(copy.ParseBytes(t.Bytes(), error));
+        const QRectF frame_mm = label_engine::LabelEditor(std::move(copy)).ShownRectMm("BarCode");
+        for (int dpi : {0, 203, 300}) {
+            SCOPED_TRACE(std::string(c.type) + " turned " + std::to_string(c.rotation) +
+                         (c.auto_size ? " auto" : " fixed") + " at " + std::to_string(dpi));
+            const int px = dpi == 0 ? 300 : dpi;
+            const QImage image = dpi == 0
+                                     ? RenderLabel(t, Values(kValues), px)
+                                     : testing_support::RenderLabelOnDots(t, Values(kValues), dpi);
+            const QRectF frame(frame_mm.topLeft() * px / 25.4, frame_mm.size() * px / 25.4);
+            const QRect ink = InkBox(image);
+            EXPECT_TRUE(frame.adjusted(-1, -1, 1, 1).contains(ink))
+                << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height()
+                << " frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                << frame.height();
+            // The bars take the frame's length but its quiet zones.
+            const double frame_along = turned ? frame.height() : frame.width();
+            EXPECT_GT(turned ? ink.height() : ink.width(), 0.5 * frame_along);
+            const testing_support::DecodedBarcode code = testing_support::ReadBarcode(image);
+            EXPECT_EQ(code.format, c.format);
+            EXPECT_EQ(code.text, "00001234");
+        }
+    }
+}
+
+// EAN-13 whose text is a variable cannot be drawn in the designer (the names
+// stand for the values): its frame, as long as the value printed, says why.
+TEST(LabelRenderer, RefusedBarcodeSaysWhyInItsFrame) {
+    LabelTemplate t = PageWith(
+        "<TfrxBarCodeView Name=\"Ean\" Left=\"8\" Top=\"8\" Width=\"4\" Height=\"60\" "
+        "BarType=\"bcCodeEAN13\" Text=\"[SERNUM]\"/>");
+    label_engine::LabelRenderer names(t, [](const QString& name) { return "[" + name + "]"; });
+    names.SizeBy(Values(kValues));
+    EXPECT_EQ(label_engine::BarcodeRefusal(*t.Find(u"Ean"), names.Expand("[SERNUM]")),
+              "EAN-13: нужны 12 цифр");
+    QImage image(189, 189, QImage::Format_RGB32);  // 96 dpi: one pixel a unit
+    QPainter painter(&image);
+    names.Render(painter, QRectF(0, 0, 189, 189));
+    painter.end();
+    // Red letters across the frame of the 13 digits printed, not the 4 units of the file.
+    QRect red;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100) {
+                red |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    LabelTemplate copy;
+    QString error;
+    ASSERT_TRUE(copy.ParseBytes(t.Bytes(), error));
+    label_engine::LabelEditor editor(std::move(copy));
+    editor.SetPrintedValues(Values(kValues), "00001234", "7");
+    const QRectF mm = editor.ShownRectMm("Ean");
+    const QRectF frame(mm.topLeft() * 96 / 25.4, mm.size() * 96 / 25.4);
+    EXPECT_GT(frame.width(), 100);  // not the file's 4 units
+    EXPECT_GT(red.width(), 60);
+    EXPECT_TRUE(frame.contains(red))
+        << red.x() << "," << red.y() << " " << red.width() << "x" << red.height();
+    // Printed, the serial number is the value: it reads.
+    EXPECT_EQ(testing_support::ReadBarcode(RenderLabel(t, Values(kValues))).text, "0000000012348");
 }
 
 }  // namespace

@@ -46,6 +46,28 @@ void LabelCanvas::SetValues(label_engine::VariableValues values, const QString& 
     update();
 }
 
+void LabelCanvas::SetPrintedValues(label_engine::VariableValues values, const QString& serial,
+                                   const QString& series) {
+    printed_ = std::move(values);
+    serial_ = serial;
+    series_ = series;
+    update();
+}
+
+QStringList LabelCanvas::OffPaper() const {
+    const QSizeF paper = PaperMm();
+    const double e = 1e-6;  // a file's rounding is no step off
+    QStringList off;
+    for (const QString& name : editor_.ObjectNames()) {
+        const QRectF r = editor_.ShownRectMm(name).normalized();
+        if (r.left() < -e || r.top() < -e || r.right() > paper.width() + e ||
+            r.bottom() > paper.height() + e) {
+            off << name;
+        }
+    }
+    return off;
+}
+
 void LabelCanvas::SetGridShown(bool shown) {
     grid_shown_ = shown;
     update();
@@ -103,17 +125,19 @@ void LabelCanvas::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor(160, 160, 160));
     const auto& t = editor_.Template();
     const QRectF paper(ToWidget({0, 0}), ToWidget({t.PaperWidthMm(), t.PaperHeightMm()}));
+    // The label as printed: the named barcodes carry the serial number and
+    // series (their own text is a placeholder).
+    label_engine::LabelTemplate shown;
+    QString error;
+    shown.ParseBytes(t.Bytes(), error);
+    shown.SetBarcodeTexts(serial_, series_);
     if (values_) {
-        // The label as printed: the named barcodes carry the serial number and series.
-        label_engine::LabelTemplate shown;
-        QString error;
-        shown.ParseBytes(t.Bytes(), error);
-        shown.SetBarcodeTexts(serial_, series_);
         label_engine::LabelRenderer(shown, values_).Render(p, paper);
     } else {
-        label_engine::LabelRenderer(t, [](const QString& name) {
-            return "[" + name + "]";
-        }).Render(p, paper);
+        label_engine::LabelRenderer names(shown,
+                                          [](const QString& name) { return "[" + name + "]"; });
+        names.SizeBy(printed_);
+        names.Render(p, paper);
     }
     if (grid_shown_) {
         PaintGrid(p, paper);
@@ -122,6 +146,7 @@ void LabelCanvas::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     const QRectF area = editor_.AreaMm();
     p.drawRect(QRectF(ToWidget(area.topLeft()), ToWidget(area.bottomRight())));
+    PaintOffPaper(p);
     PaintSelection(p);
     if (drag_ == Drag::Band) {
         p.setPen(QPen(kSelection, 1, Qt::DotLine));
@@ -145,6 +170,17 @@ void LabelCanvas::PaintGrid(QPainter& p, const QRectF& paper) const {
         p.setPen(std::lround(i * step) % 5 == 0 ? strong : light);
         const double y = ToWidget({0, i * step}).y();
         p.drawLine(QPointF(paper.left(), y), QPointF(paper.right(), y));
+    }
+}
+
+void LabelCanvas::PaintOffPaper(QPainter& p) const {
+    // Red dashes: that part of the label would not be printed.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::red, 2, Qt::DashLine));
+    for (const QString& name : OffPaper()) {
+        const QRectF mm = editor_.ShownRectMm(name).normalized();
+        p.drawRect(
+            QRectF(ToWidget(mm.topLeft()), ToWidget(mm.bottomRight())).adjusted(-2, -2, 2, 2));
     }
 }
 

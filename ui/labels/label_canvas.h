@@ -25,6 +25,13 @@ class LabelCanvas : public QWidget {
     // Values of the variables drawn instead of "[NAME]"; null: the names.
     void SetValues(label_engine::VariableValues values, const QString& serial,
                    const QString& series);
+    // The values the label is printed with: barcodes named for the serial
+    // number and series show them, and auto-sized barcodes take the width of
+    // the value printed even while the names are shown.
+    void SetPrintedValues(label_engine::VariableValues values, const QString& serial,
+                          const QString& series);
+    // Objects wholly or partly off the paper (they are outlined in red).
+    QStringList OffPaper() const;
     void SetGridShown(bool shown);
     void SetSnap(bool snap);
     // The grid's step on the paper.
@@ -69,6 +76,7 @@ class LabelCanvas : public QWidget {
 
     void PaintGrid(QPainter& p, const QRectF& paper) const;
     void PaintSelection(QPainter& p) const;
+    void PaintOffPaper(QPainter& p) const;
     QString ObjectAt(QPointF mm) const;
     // The handle of the single selected object under the point (0 top left,
     // then clockwise to 7 left), or -1.
@@ -79,6 +87,7 @@ class LabelCanvas : public QWidget {
 
     label_engine::LabelEditor& editor_;
     label_engine::VariableValues values_;
+    label_engine::VariableValues printed_;
     QString serial_;
     QString series_;
     QStringList selection_;

@@ -71,6 +71,9 @@ LabelDesigner::LabelDesigner(QWidget* owner, const QString& path, const QString&
     scroll_ = new QScrollArea(this);
     scroll_->setBackgroundRole(QPalette::Dark);
     canvas_ = new LabelCanvas(*editor_, scroll_);
+    // Auto-sized barcodes are as wide as the values they print.
+    editor_->SetPrintedValues(values_, serial_, series_);
+    canvas_->SetPrintedValues(values_, serial_, series_);
     scroll_->setWidget(canvas_);
     scroll_->viewport()->installEventFilter(this);  // Ctrl+wheel beside the paper
     // Rulers outside the scrolled page: they stay in view.

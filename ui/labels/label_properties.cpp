@@ -334,8 +334,8 @@ void LabelProperties::Connect() {
                 [page, box](double mm) { page(box->objectName(), mm); });
     }
     connect(orientation_, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (!filling_) {
-            editor_.SetLandscape(i == 1);
+        if (!filling_ && !editor_.SetLandscape(i == 1)) {
+            FillPage();  // a square paper stays as it is
         }
     });
 }

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "config/temp_dir.h"
@@ -41,6 +42,8 @@ class LabelDesignerTest : public QObject {
     void FieldsKeepTheirKeysAndTheWheel();
     void PanelWritesEachPropertyToItsAttribute();
     void PictureFromAPipeIsRefusedAtOnce();
+    void PageShowsWhatIsPrintedAndWhereItGoesWrong();
+    void OrientationBoxFollowsThePaper();
     void cleanup() { QCOMPARE(ui::PendingAnswers(), 0); }
 };
 
@@ -493,6 +496,167 @@ void LabelDesignerTest::PictureFromAPipeIsRefusedAtOnce() {
     Action(d, "AddPicture")->trigger();
     QVERIFY2(shown.contains(QString::fromStdString(fifo)), qPrintable(shown));
     QCOMPARE(d.Editor().Template().Bytes(), before);
+}
+
+namespace {
+
+// The box of the pixels of the canvas for which is(colour) holds, within
+// the widget rectangle area.
+QRect PixelsWhere(const QImage& image, const QRect& area,
+                  const std::function<bool(const QColor&)>& is) {
+    QRect found;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (is(image.pixelColor(x, y))) {
+                found |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return found;
+}
+
+bool Black(const QColor& c) {
+    return c.red() < 80 && c.green() < 80 && c.blue() < 80;
+}
+
+bool Red(const QColor& c) {
+    return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+}
+
+QRect Widget(ui::LabelCanvas* canvas, const QRectF& mm) {
+    return QRectF(canvas->ToWidget(mm.topLeft()), canvas->ToWidget(mm.bottomRight()))
+        .toAlignedRect();
+}
+
+}  // namespace
+
+// New objects, a turned barcode, the width by data, an EAN-13 of a variable
+// and an object off the paper, as the page shows them.
+void LabelDesignerTest::PageShowsWhatIsPrintedAndWhereItGoesWrong() {
+    testing_support::TempDir dir;
+    const auto designer = Open(QString::fromStdString(dir.File("f.fr3")));
+    ui::LabelDesigner& d = *designer;
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.resize(1093, 600);
+    QApplication::processEvents();
+    label_engine::LabelEditor& editor = d.Editor();
+    ui::LabelCanvas* canvas = d.Canvas();
+    // Every "add" gives the same text: the serial number.
+    for (const char* add : {"AddText", "AddBarcode", "AddQrCode"}) {
+        Action(d, add)->trigger();
+        QCOMPARE(editor.Attr(canvas->Selected(), "Text"), QString("[SERNUM]"));
+        Action(d, "Delete")->trigger();
+    }
+    // The default barcode with a long placeholder: its width is that of the
+    // eight digits printed (bars and quiet zones of Code 39, 149 modules).
+    canvas->Select("BarCode");
+    auto* text = Find<QLineEdit>(d, "PropertyText");
+    text->setText("123456789012345");
+    emit text->editingFinished();
+    const double printed = 149 * 25.4 / 96;
+    QCOMPARE(Find<QDoubleSpinBox>(d, "PropertyWidth")->value(), std::round(printed * 10) / 10);
+    // Turned a quarter: the frame stands from the corner downwards on a
+    // taller label, and the bars lie inside it and read.
+    Find<QDoubleSpinBox>(d, "PaperHeight")->setValue(50);
+    canvas->Select("BarCode");
+    Find<QComboBox>(d, "PropertyRotation")->setCurrentIndex(1);
+    QCOMPARE(editor.Attr("BarCode", "Rotation"), QString("90"));
+    const QRectF frame = editor.ShownRectMm("BarCode");
+    QVERIFY2(std::abs(frame.height() - printed) < 0.01, qPrintable(Text(frame)));
+    QCOMPARE(frame.topLeft(), editor.RectMm("BarCode").topLeft());
+    canvas->SelectMany({});
+    QApplication::processEvents();
+    QImage page = canvas->grab().toImage();
+    const QRect ink = PixelsWhere(page, page.rect(), Black);
+    QVERIFY2(Widget(canvas, frame).adjusted(-1, -1, 1, 1).contains(ink),
+             qPrintable(QString("ink %1,%2 %3x%4")
+                            .arg(ink.x())
+                            .arg(ink.y())
+                            .arg(ink.width())
+                            .arg(ink.height())));
+    QCOMPARE(testing_support::ReadBarcode(page).text, std::string("00001234"));
+
+    // EAN-13 of a variable: the page says why there are no bars.
+    Action(d, "AddBarcode")->trigger();
+    const QString ean = canvas->Selected();
+    Find<QComboBox>(d, "PropertyKind")->setCurrentIndex(2);
+    QCOMPARE(editor.Attr(ean, "BarType"), QString("bcCodeEAN13"));
+    Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(12);
+    Find<QDoubleSpinBox>(d, "PropertyTop")->setValue(42);
+    Find<QDoubleSpinBox>(d, "PropertyHeight")->setValue(6);
+    canvas->SelectMany({});
+    QApplication::processEvents();
+    page = canvas->grab().toImage();
+    const QRect ean_frame = Widget(canvas, editor.ShownRectMm(ean));
+    QVERIFY(PixelsWhere(page, ean_frame, Red).width() > ean_frame.width() / 2);
+    QVERIFY(canvas->OffPaper().isEmpty());
+
+    // Partly off the paper: outlined in red dashes beyond the paper's edge.
+    Action(d, "AddText")->trigger();
+    const QString memo = canvas->Selected();
+    Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(40);
+    Find<QDoubleSpinBox>(d, "PropertyTop")->setValue(10);
+    QCOMPARE(canvas->OffPaper(), QStringList{memo});
+    canvas->SelectMany({});
+    canvas->resize(canvas->sizeHint());
+    QApplication::processEvents();
+    page = canvas->grab().toImage();
+    const QRect right_of_paper(canvas->ToWidget({50.5, 0}).toPoint(), page.rect().bottomRight());
+    QVERIFY(!PixelsWhere(page, right_of_paper, Red).isEmpty());
+    canvas->Select(memo);
+    QApplication::processEvents();  // the panel lays out the memo's rows
+    Picture(d, "label-designer-marks.png");
+    Find<QDoubleSpinBox>(d, "PropertyLeft")->setValue(10);
+    QVERIFY(canvas->OffPaper().isEmpty());
+    editor.Stack().setClean();
+}
+
+// The orientation box says landscape exactly when the paper is wider than
+// high, and the file says the same.
+void LabelDesignerTest::OrientationBoxFollowsThePaper() {
+    testing_support::TempDir dir;
+    const QString path = QString::fromStdString(dir.File("g.fr3"));
+    const auto designer = Open(path);
+    ui::LabelDesigner& d = *designer;
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    label_engine::LabelEditor& editor = d.Editor();
+    auto* box = Find<QComboBox>(d, "PaperOrientation");
+    const auto file = [&] { return editor.Template().Page()->Attr(u"Orientation"); };
+    const struct {
+        const char* field;  // typed, or "" for a choice in the box
+        double mm;
+        int choice;
+        bool landscape;
+        double width;
+        double height;
+    } steps[] = {
+        {nullptr, 0, -1, true, 50, 20},  // the built-in label as opened
+        {"PaperWidth", 15, -1, false, 15, 20},
+        {"PaperHeight", 10, -1, true, 15, 10},
+        {nullptr, 0, 0, false, 10, 15},  // "Книжная" turns it
+        {"PaperHeight", 10, -1, false, 10, 10},
+        {nullptr, 0, 1, false, 10, 10},  // a square cannot turn
+    };
+    for (const auto& s : steps) {
+        if (s.field != nullptr) {
+            auto* field = Find<QDoubleSpinBox>(d, s.field);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::number(s.mm));
+            QTest::keyClick(field, Qt::Key_Return);
+        } else if (s.choice >= 0) {
+            box->setCurrentIndex(s.choice);
+        }
+        QCOMPARE(editor.Template().PaperWidthMm(), s.width);
+        QCOMPARE(editor.Template().PaperHeightMm(), s.height);
+        QCOMPARE(box->currentIndex(), s.landscape ? 1 : 0);
+        QCOMPARE(file(), QString(s.landscape ? "poLandscape" : "poPortrait"));
+    }
+    QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+    label_engine::LabelTemplate saved;
+    QCOMPARE(saved.Load(path), label_engine::LabelTemplate::LoadResult::Loaded);
+    QCOMPARE(saved.Page()->Attr(u"Orientation"), QString("poPortrait"));
 }
 
 QTEST_MAIN(LabelDesignerTest)

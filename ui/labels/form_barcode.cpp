@@ -207,6 +207,7 @@ bool TFormBarcode::PrintNow(QString& error) {
     QPrinter printer(QPrinter::HighResolution);
     bool ok = label_engine::SetUpLabelPrinter(printer, label_, name, DocumentName());
     setWindowTitle(printer.printerName());
+    printed_on_ = printer.printerName();
     if (!ok) {
         error = QString("Принтер «%1» не найден").arg(name);
     }

@@ -61,6 +61,41 @@ int JobState(int job_id) {
     return state != nullptr ? ippGetInteger(state, 0) : 0;
 }
 
+// A network printer's raw port (socket://host:port) that takes no
+// connection. CUPS's socket backend retries such a device for days and
+// sets no reason on the queue; only the station's own attempt tells.
+bool DeviceUnreachable(const std::string& queue) {
+    const auto free_dest = [](cups_dest_t* d) { cupsFreeDests(1, d); };
+    const std::unique_ptr<cups_dest_t, decltype(free_dest)> dest(
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr),
+        free_dest);
+    const char* uri =
+        dest ? cupsGetOption("device-uri", dest->num_options, dest->options) : nullptr;
+    if (uri == nullptr) {
+        return false;
+    }
+    char scheme[32], user[256], host[256], resource[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, uri, scheme, sizeof scheme, user, sizeof user, host,
+                        sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK ||
+        std::string(scheme) != "socket") {
+        return false;
+    }
+    char service[16];
+    std::snprintf(service, sizeof service, "%d", port > 0 ? port : 9100);
+    http_addrlist_t* addrs = httpAddrGetList(host, AF_UNSPEC, service);
+    if (addrs == nullptr) {
+        return true;  // the name does not resolve
+    }
+    int fd = -1;
+    http_addrlist_t* connected = httpAddrConnect2(addrs, &fd, 3000, nullptr);
+    if (connected != nullptr && fd >= 0) {
+        httpAddrClose(nullptr, fd);
+    }
+    httpAddrFreeList(addrs);
+    return connected == nullptr;
+}
+
 PrintJobOutcome Ended(int id, const char* state, std::string reason) {
     PrintJobOutcome out;
     out.job_id = id;
@@ -176,6 +211,9 @@ PrintJobOutcome WatchJob(const std::string& queue, const std::string& title, std
         if (late) {
             if (id == 0) {
                 return Ended(0, "not-found", "задание не принято");
+            }
+            if (DeviceUnreachable(queue)) {
+                return Ended(id, "timeout", PrinterReasonText("offline"));
             }
             return Ended(
                 id, "timeout",

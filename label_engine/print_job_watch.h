@@ -39,7 +39,8 @@ int FindJob(const std::string& queue, const std::string& title, std::time_t sinc
 // Finds the job and follows it until it is completed, held, stopped,
 // aborted or cancelled, the queue stops or reports an error reason, or
 // timeout_ms passes (then the reason is the queue's problem if it has one,
-// "нет связи с принтером" while it still connects, else the time-out).
+// "нет связи с принтером" while it still connects or when a socket://
+// device takes no connection from the station either, else the time-out).
 // stop ends the wait early (outcome "timeout").
 PrintJobOutcome WatchJob(const std::string& queue, const std::string& title, std::time_t since,
                          int timeout_ms, const std::atomic<bool>& stop);

@@ -203,7 +203,10 @@ PrintJobOutcome WatchJob(const std::string& queue, const std::string& title, std
                     break;
             }
         }
-        const bool late = Clock::now() >= deadline || stop.load();
+        if (stop.load()) {
+            return Ended(id, "timeout", "слежение прервано");  // the owner is going
+        }
+        const bool late = Clock::now() >= deadline;
         const std::string problem = PrinterProblem(queue, late);
         if (!problem.empty()) {
             return Ended(id, id == 0 ? "not-found" : late ? "timeout" : "printer-error", problem);

@@ -41,7 +41,7 @@ int FindJob(const std::string& queue, const std::string& title, std::time_t sinc
 // timeout_ms passes (then the reason is the queue's problem if it has one,
 // "нет связи с принтером" while it still connects or when a socket://
 // device takes no connection from the station either, else the time-out).
-// stop ends the wait early (outcome "timeout").
+// stop ends the wait early (outcome "timeout", nothing more asked).
 PrintJobOutcome WatchJob(const std::string& queue, const std::string& title, std::time_t since,
                          int timeout_ms, const std::atomic<bool>& stop);
 

@@ -96,7 +96,11 @@ TFormTuQor::TFormTuQor(QWidget* parent, WorkerParts parts)
     reprint->setObjectName("mReprint");
     reprint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     reprint->setShortcutContext(Qt::WindowShortcut);
-    if (auto* menu = qobject_cast<QMenu*>(ui_->mBarCode->parent())) {
+    QMenu* menu = nullptr;
+    for (QObject* o : ui_->mBarCode->associatedObjects()) {
+        menu = menu != nullptr ? menu : qobject_cast<QMenu*>(o);
+    }
+    if (menu != nullptr) {
         const QList<QAction*> items = menu->actions();
         const qsizetype at = items.indexOf(ui_->mBarCode);
         menu->insertAction(at + 1 < items.size() ? items[at + 1] : nullptr, reprint);

@@ -408,7 +408,14 @@ void LabelTest::LabelThatDoesNotComeOutTurnsTheBannerRedAndIsLogged() {
     QVERIFY(reprint != nullptr);
     QCOMPARE(reprint->text(), QString("Повторить этикетку"));
     QCOMPARE(reprint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
-    reprint->trigger();
+    const QList<QObject*> in = reprint->associatedObjects();
+    QVERIFY(std::any_of(in.begin(), in.end(), [&w](QObject* o) {
+        auto* menu = qobject_cast<QMenu*>(o);
+        return menu != nullptr && menu->actions().contains(w.findChild<QAction*>("mBarCode"));
+    }));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
     QVERIFY2(Until([&] { return shift->text().endsWith("Этикеток: 1"); }),
              qPrintable(shift->text()));
     QVERIFY2(log().find(";00001234;Корпус;Stopped;") != log().rfind(";00001234;Корпус;Stopped;"),

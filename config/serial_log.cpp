@@ -57,7 +57,7 @@ void SERIAL_LOG::WriteRaw(const std::string& line_cp1251) {
     }
     // One write per line: the file is complete up to the last line even if
     // the program stops abruptly. Write errors are ignored.
-    std::string line = Stamp(now_()) + line_cp1251 + "\r\n";
+    std::string line = (time_stamps ? Stamp(now_()) : std::string()) + line_cp1251 + "\r\n";
     if (size_ > 0 && size_ + line.size() > SizeLimit()) {
         Rotate();
         if (!enabled_) {

@@ -30,6 +30,9 @@ class SERIAL_LOG {
 
     // Byte lines also show the byte as a character.
     bool show_characters = false;
+    // Lines begin with Stamp(); a log whose lines carry their own date and
+    // time (print.log) turns it off.
+    bool time_stamps = true;
 
     // The wall clock of the time stamps (tests fix it).
     void SetTimeSource(base::LocalTimeSource source) { now_ = source; }

@@ -65,6 +65,7 @@ std::vector<SettingInfo> BuildCatalogue() {
         Info(Printer),
         Info(VerPo),
         Info(NSer),
+        Info(LabelJobTimeout),
         Info(UseSerNumServer),
         Info(FIO),
         Info(SerNumAtt),

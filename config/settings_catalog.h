@@ -107,6 +107,8 @@ inline constexpr BoolSetting AutoPrint{kSetup, "AutoPrint", false};
 inline constexpr TextSetting Printer{kSetup, "Printer", ""};
 inline constexpr TextSetting VerPo{kSetup, "VerPo", "1.9"};
 inline constexpr TextSetting NSer{kSetup, "NSer", "1"};
+// Seconds a label job may take in CUPS before the banner says it did not print.
+inline constexpr IntSetting LabelJobTimeout{kSetup, "LabelJobTimeout", 30, 5, 600};
 
 // Tab "Сер. номера".
 inline constexpr BoolSetting UseSerNumServer{kSetup, "UseSerNumServer", true};

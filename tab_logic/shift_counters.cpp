@@ -14,7 +14,8 @@ int ShiftCounters::YieldPercent() const {
 std::string ShiftCounters::Text() const {
     return "Проверено: " + std::to_string(Tested()) + "   Исправно: " + std::to_string(passed_) +
            "   Брак: " + std::to_string(failed_) +
-           "   Выход годных: " + std::to_string(YieldPercent()) + " %";
+           "   Выход годных: " + std::to_string(YieldPercent()) +
+           " %   Этикеток: " + std::to_string(labels_);
 }
 
 }  // namespace tab_logic

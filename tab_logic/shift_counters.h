@@ -9,6 +9,9 @@ namespace tab_logic {
 class ShiftCounters {
   public:
     void Add(bool passed);
+    // A label that came out of the printer (its CUPS job completed).
+    void AddLabel() { ++labels_; }
+    int Labels() const { return labels_; }
     int Tested() const { return passed_ + failed_; }
     int Passed() const { return passed_; }
     int Failed() const { return failed_; }
@@ -19,6 +22,7 @@ class ShiftCounters {
   private:
     int passed_ = 0;
     int failed_ = 0;
+    int labels_ = 0;
 };
 
 }  // namespace tab_logic

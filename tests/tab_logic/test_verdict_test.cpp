@@ -31,7 +31,11 @@ TEST(ShiftCountersTest, YieldRoundsAndStartsAtZero) {
     c.Add(true);
     c.Add(false);  // 2 of 3: 66.7 %
     EXPECT_EQ(c.YieldPercent(), 67);
-    EXPECT_EQ(c.Text(), "Проверено: 3   Исправно: 2   Брак: 1   Выход годных: 67 %");
+    EXPECT_EQ(c.Text(), "Проверено: 3   Исправно: 2   Брак: 1   Выход годных: 67 %   Этикеток: 0");
+    c.AddLabel();
+    c.AddLabel();  // labels count apart from devices: copies, reprints
+    EXPECT_EQ(c.Tested(), 3);
+    EXPECT_EQ(c.Text(), "Проверено: 3   Исправно: 2   Брак: 1   Выход годных: 67 %   Этикеток: 2");
 }
 
 }  // namespace

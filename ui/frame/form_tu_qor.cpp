@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "config/settings.h"
 #include "config/settings_catalog.h"
 #include "engine/results_archive.h"
+#include "label_engine/print_job_watch.h"
 #include "labels/label_report_list.h"
 #include "services/program_version.h"
 #include "services/ser_num_client.h"
@@ -67,11 +69,53 @@ TFormTuQor::TFormTuQor(QWidget* parent, WorkerParts parts)
     ui_->TabSheetSched->Attach(*this);
     ui_->ListBoxDebug->addAction(ui_->pmStopDebug);
     // Labels.
+    // Each label is followed through CUPS; one that does not come out turns
+    // the banner red, one that does counts on the Test tab.
+    label_jobs_ = std::make_unique<LabelJobs>(config::DataFolder + "print.log",
+                                              [this](bool completed, const QString& text) {
+                                                  if (completed) {
+                                                      ui_->TabSheetTest->LabelPrinted();
+                                                  } else {
+                                                      ui_->TabSheetTest->ShowLabelErrors({text});
+                                                  }
+                                              });
     connect(ui_->ButtonPrint, &QPushButton::clicked, this, [this] {
-        ShowLabelErrors(this, ButtonPrintClick(this, worker_.get(), *config::SettingsIni));
+        label_jobs_->SetTimeoutSeconds(ReadSetting(*config::SettingsIni, k::LabelJobTimeout));
+        ShowLabelErrors(
+            this, label_jobs_->Print(this, LabelSerialText(worker_.get(), *config::SettingsIni),
+                                     Q(ReadSetting(*config::SettingsIni, k::NSer))));
     });
-    connect(ui_->mBarCode, &QAction::triggered, this,
-            [this] { mBarCodeClick(this, worker_.get(), *config::SettingsIni); });
+    connect(ui_->mBarCode, &QAction::triggered, this, [this] {
+        label_jobs_->SetTimeoutSeconds(ReadSetting(*config::SettingsIni, k::LabelJobTimeout));
+        std::vector<label_engine::PrintJobRequest> sent;
+        mBarCodeClick(this, worker_.get(), *config::SettingsIni, &sent);
+        label_jobs_->Follow(std::move(sent));
+    });
+    // The last device's labels again, one key away and without a question.
+    auto* reprint = new QAction("Повторить этикетку", this);
+    reprint->setObjectName("mReprint");
+    reprint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    reprint->setShortcutContext(Qt::WindowShortcut);
+    QMenu* menu = nullptr;
+    for (QObject* o : ui_->mBarCode->associatedObjects()) {
+        menu = menu != nullptr ? menu : qobject_cast<QMenu*>(o);
+    }
+    if (menu != nullptr) {
+        const QList<QAction*> items = menu->actions();
+        const qsizetype at = items.indexOf(ui_->mBarCode);
+        menu->insertAction(at + 1 < items.size() ? items[at + 1] : nullptr, reprint);
+    } else {
+        addAction(reprint);
+    }
+    connect(reprint, &QAction::triggered, this, [this] {
+        if (!label_jobs_->CanReprint()) {
+            return;
+        }
+        label_jobs_->SetTimeoutSeconds(ReadSetting(*config::SettingsIni, k::LabelJobTimeout));
+        ShowLabelErrors(this, label_jobs_->Reprint(this));
+    });
+    printer_timer_.setInterval(5000);
+    connect(&printer_timer_, &QTimer::timeout, this, [this] { ProbePrinter(); });
 
     connect(ui_->mClose, &QAction::triggered, this, &QWidget::close);
     connect(ui_->mSetup, &QAction::triggered, this, [this] { mSetupClick(); });
@@ -164,6 +208,8 @@ void TFormTuQor::FormCreate() {
     timer1_.start();
     probe_timer_.start();
     ProbeSerialServer();
+    printer_timer_.start();
+    ProbePrinter();
     UpdateControls();
 }
 
@@ -250,6 +296,7 @@ void TFormTuQor::FormClose(bool may_ask) {
     closed_ = true;
     timer1_.stop();
     probe_timer_.stop();
+    printer_timer_.stop();
     StopMqtt();
     StopBusThread();
     QStringList problems;
@@ -387,6 +434,44 @@ void TFormTuQor::ProbeSerialServer() {
                           });
 }
 
+void TFormTuQor::ProbePrinter() {
+    if (!config::SettingsIni || !ReadSetting(*config::SettingsIni, k::AutoPrint) ||
+        labels::LabelReportList.Count() == 0 || printer_probe_.Running() > 0) {
+        return;
+    }
+    // The queues the ticked templates print on, resolved as printing does
+    // (the entry's printer, else "Printer"; unknown or none: the default).
+    std::vector<std::string> queues;
+    const std::string fallback = ReadSetting(*config::SettingsIni, k::Printer);
+    for (int i = 0; i < labels::LabelReportList.Count(); ++i) {
+        const std::string name = labels::LabelReportList.At(i)->Printer;
+        const std::string queue = name.empty() ? fallback : name;
+        if (std::find(queues.begin(), queues.end(), queue) == queues.end()) {
+            queues.push_back(queue);
+        }
+    }
+    printer_probe_.Run<QString>(
+        [queues] {
+            for (const std::string& queue : queues) {
+                std::string shown = queue;
+                std::string problem = label_engine::PrinterProblem(queue, true);
+                if (problem == "принтер не найден") {
+                    shown = "по умолчанию";
+                    problem = label_engine::PrinterProblem("", true);
+                }
+                if (!problem.empty()) {
+                    return "принтер " + Q(shown) + " — " + Q(problem);
+                }
+            }
+            return QString();
+        },
+        [this](QString problem) {
+            printer_ready_ = problem.isEmpty() ? 1 : 0;
+            printer_problem_ = problem;
+            ShowReadiness();
+        });
+}
+
 QStringList TFormTuQor::NotReady() {
     QStringList reasons;
     if (!Connected()) {
@@ -420,11 +505,22 @@ void TFormTuQor::ShowReadiness() {
     if (ReadSetting(*config::SettingsIni, k::UseSerNumServer)) {
         text += "&nbsp;&nbsp;" + mark(sernum_reachable_, "Сервер S/N");
     }
+    QStringList reasons = NotReady();
+    if (ReadSetting(*config::SettingsIni, k::AutoPrint) && labels::LabelReportList.Count() > 0) {
+        text += "&nbsp;&nbsp;" + mark(printer_ready_, "Принтер");
+        // Said in the hint; a start is not refused for it (the label is
+        // printed after the verdict, and the banner tells if it is not).
+        if (printer_ready_ == 0) {
+            reasons << printer_problem_;
+        }
+    }
     if (ui_->LabelReady->text() != text) {
         ui_->LabelReady->setText(text);
-        const QStringList reasons = NotReady();
-        ui_->LabelReady->setToolTip(reasons.isEmpty() ? "Станция готова к тестированию"
-                                                      : "Не готово: " + reasons.join(", "));
+    }
+    const QString hint =
+        reasons.isEmpty() ? "Станция готова к тестированию" : "Не готово: " + reasons.join(", ");
+    if (ui_->LabelReady->toolTip() != hint) {
+        ui_->LabelReady->setToolTip(hint);
     }
 }
 
@@ -628,8 +724,17 @@ void TFormTuQor::OnTestPassed(engine::TBusTuThread& t) {
     if (ReadSetting(*config::SettingsIni, k::AutoPrint)) {
         // A label not printed turns the banner red: the operator must not let
         // the device leave without one, and a message would hold the worker.
-        ui_->TabSheetTest->ShowLabelErrors(ButtonPrintClick(this, &t, *config::SettingsIni));
+        PrintAfterTest(t);
     }
+}
+
+void TFormTuQor::PrintAfterTest(engine::TBusTuThread& t) {
+    config::TFastIniFile& ini = *config::SettingsIni;
+    label_jobs_->SetTimeoutSeconds(ReadSetting(ini, k::LabelJobTimeout));
+    // The jobs are followed on threads of their own: the worker goes on at
+    // once, and a label that does not come out reaches the banner later.
+    ui_->TabSheetTest->ShowLabelErrors(
+        label_jobs_->Print(this, LabelSerialText(&t, ini), Q(ReadSetting(ini, k::NSer))));
 }
 
 void TFormTuQor::OnDayRead(engine::TBusTuThread& t) {

@@ -10,6 +10,7 @@
 #include "ui/frame/background_calls.h"
 #include "ui/frame/tab_host.h"
 #include "ui/frame/worker_parts.h"
+#include "ui/labels/label_jobs.h"
 
 class QLabel;
 
@@ -92,6 +93,9 @@ class TFormTuQor : public QMainWindow,
     QStringList NotReady();
     void ShowReadiness();
     void ProbeSerialServer();
+    // The label printer's CUPS state for its readiness dot, off the GUI thread.
+    void ProbePrinter();
+    void PrintAfterTest(engine::TBusTuThread& t);
     void StartFromKeyboard();
     void ApplyDebugWidth();
     void FormCreate();
@@ -124,7 +128,12 @@ class TFormTuQor : public QMainWindow,
     bool close_unasked_ = false;
     QTimer probe_timer_;
     int sernum_reachable_ = -1;
-    int debug_width_ = 150;       // the last probe: 1 yes, 0 no, -1 not known yet
+    int debug_width_ = 150;  // the last probe: 1 yes, 0 no, -1 not known yet
+    QTimer printer_timer_;
+    int printer_ready_ = -1;  // as sernum_reachable_
+    QString printer_problem_;
+    std::unique_ptr<LabelJobs> label_jobs_;
+    BackgroundCalls printer_probe_;
     BackgroundCalls background_;  // last member: waits for its calls first
 };
 

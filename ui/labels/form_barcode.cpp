@@ -211,6 +211,7 @@ bool TFormBarcode::PrintNow(QString& error, int copies) {
     // itself, and CUPS keeps one job to follow.
     printer.setCopyCount(std::clamp(copies, labels::kMinCopies, labels::kMaxCopies));
     setWindowTitle(printer.printerName());
+    printed_on_ = printer.printerName();
     if (!ok) {
         error = QString("Принтер «%1» не найден").arg(name);
     }

@@ -40,6 +40,11 @@ class TFormBarcode : public QDialog {
     bool Busy() const { return busy_; }
     const QString& TemplatePath() const { return path_; }
     bool Readable() const { return readable_; }
+    // The title of its print job ("<template> — <serial number>").
+    QString DocumentName() const;
+    // The queue the last PrintNow sent to (the default printer when the
+    // named one is unknown).
+    QString PrintedOn() const { return printed_on_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -51,7 +56,6 @@ class TFormBarcode : public QDialog {
     QString Variable(const QString& name) const;
     void Design();
     void PrintFromPreview();
-    QString DocumentName() const;
     void LayOutButtons();
 
     Mode mode_;
@@ -59,6 +63,7 @@ class TFormBarcode : public QDialog {
     QString serial_;
     QString series_;
     QString printer_;
+    QString printed_on_;
     bool readable_ = true;
     bool busy_ = false;
     bool placed_ = false;

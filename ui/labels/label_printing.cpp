@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <ctime>
 
 #include "config/settings_catalog.h"
 #include "engine/bus_tu_thread.h"
@@ -16,7 +17,8 @@ namespace ui {
 
 namespace k = config::settings;
 
-int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QStringList& errors) {
+int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QStringList& errors,
+                std::vector<label_engine::PrintJobRequest>* sent) {
     int printed = 0;
     // A copy of the entries: a message box opened while printing may run
     // events, and the list must not change under the loop.
@@ -32,8 +34,13 @@ int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QS
         TFormBarcode label(owner, TFormBarcode::Mode::Preview, series, serial, Q(entry.Printer),
                            path);
         QString error;
+        const std::time_t since = std::time(nullptr);
         if (label.PrintNow(error, entry.Copies)) {
             ++printed;
+            if (sent != nullptr) {
+                sent->push_back({S(label.PrintedOn()), S(label.DocumentName()), S(serial),
+                                 S(QFileInfo(path).completeBaseName()), since});
+            }
         } else if (!error.isEmpty()) {
             errors << QFileInfo(path).completeBaseName() + ": " + error;
         }
@@ -54,9 +61,11 @@ QString LabelSerialText(const engine::TBusTuThread* worker, const config::TFastI
 }
 
 QStringList ButtonPrintClick(QWidget* owner, const engine::TBusTuThread* worker,
-                             config::TFastIniFile& ini) {
+                             config::TFastIniFile& ini,
+                             std::vector<label_engine::PrintJobRequest>* sent) {
     QStringList errors;
-    PrintLabels(owner, LabelSerialText(worker, ini), Q(config::ReadSetting(ini, k::NSer)), errors);
+    PrintLabels(owner, LabelSerialText(worker, ini), Q(config::ReadSetting(ini, k::NSer)), errors,
+                sent);
     return errors;
 }
 
@@ -66,7 +75,8 @@ void ShowLabelErrors(QWidget* owner, const QStringList& errors) {
     }
 }
 
-void mBarCodeClick(QWidget* owner, const engine::TBusTuThread* worker, config::TFastIniFile& ini) {
+void mBarCodeClick(QWidget* owner, const engine::TBusTuThread* worker, config::TFastIniFile& ini,
+                   std::vector<label_engine::PrintJobRequest>* sent) {
     QString serial = LabelSerialText(worker, ini);
     if (!InputText(owner, "Штрих-код", "Введите серийный номер", serial)) {
         return;
@@ -77,7 +87,7 @@ void mBarCodeClick(QWidget* owner, const engine::TBusTuThread* worker, config::T
         return;
     }
     QStringList errors;
-    PrintLabels(owner, serial, series, errors);
+    PrintLabels(owner, serial, series, errors, sent);
     ShowLabelErrors(owner, errors);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
+
+#include "label_engine/print_job_tracker.h"
 
 class QWidget;
 
@@ -16,9 +19,12 @@ namespace ui {
 
 // Prints every template of the label list whose file exists, in list order,
 // each on its entry's printer (else the "Printer" setting) in its entry's
-// copies, without a dialog. Gives the number of templates printed; errors gets one line for each
-// template that was not printed ("Этикетка 1: Штрихкод не помещается ...").
-int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QStringList& errors);
+// copies, without a dialog. Gives the number of templates printed; errors
+// gets one line for each template that was not printed ("Этикетка 1:
+// Штрихкод не помещается ..."); sent, when given, gets each job handed to
+// CUPS, to be followed.
+int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QStringList& errors,
+                std::vector<label_engine::PrintJobRequest>* sent = nullptr);
 
 // The serial number labels are printed with: the worker's current one as
 // eight digits when a worker exists, else the "SN" setting.
@@ -28,11 +34,13 @@ QString LabelSerialText(const engine::TBusTuThread* worker, const config::TFastI
 // the templates that were not printed, with the reason (shown by the caller:
 // a message after a click, the verdict banner after a test).
 QStringList ButtonPrintClick(QWidget* owner, const engine::TBusTuThread* worker,
-                             config::TFastIniFile& ini);
+                             config::TFastIniFile& ini,
+                             std::vector<label_engine::PrintJobRequest>* sent = nullptr);
 // A message listing the labels that were not printed; nothing when none.
 void ShowLabelErrors(QWidget* owner, const QStringList& errors);
 // "Этикетка ...": asks for the serial number (stored as "SN") and the series
 // (not stored), then prints; a label not printed is said in a message.
-void mBarCodeClick(QWidget* owner, const engine::TBusTuThread* worker, config::TFastIniFile& ini);
+void mBarCodeClick(QWidget* owner, const engine::TBusTuThread* worker, config::TFastIniFile& ini,
+                   std::vector<label_engine::PrintJobRequest>* sent = nullptr);
 
 }  // namespace ui

@@ -492,6 +492,11 @@ void TestTab::ShowLabelErrors(const QStringList& errors) {
     }
 }
 
+void TestTab::LabelPrinted() {
+    counters_.AddLabel();
+    ui_->LabelShift->setText(Q(counters_.Text()));
+}
+
 engine::ArchiveResult TestTab::FlushArchive() {
     if (!archive_) {
         archive_ = std::make_unique<engine::ResultsArchive>(config::DataFolder);

@@ -53,6 +53,8 @@ class TestTab : public TabPage {
     // Labels of the passed device that were not printed, under the verdict
     // in a red banner ("Этикетка не напечатана: ..."); nothing when none.
     void ShowLabelErrors(const QStringList& errors);
+    // A label came out of the printer: counted beside the shift counters.
+    void LabelPrinted();
     // Verdicts not yet in the archive.
     size_t PendingRecords() const;
 

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/cp1251.h"
 #include "config/data_folder.h"
 #include "config/settings.h"
 #include "config/temp_dir.h"
@@ -54,6 +55,7 @@ class LabelTest : public QObject {
     void BarCodeItemAsksSerialAndSeries();
     void BrokenTemplateIsReportedOnceAndNeverWritten();
     void LabelThatCannotScanIsNotPrintedAndSaysWhy();
+    void LabelThatDoesNotComeOutTurnsTheBannerRedAndIsLogged();
     void LabelWindowPreviewsPrintsAndCloses();
     void LabelWindowPrintsOnTheTemplatesPaperWithAReadableTitle();
     void DesignerAddsAQrCodeThatCarriesTheSerialNumber();
@@ -347,6 +349,80 @@ void LabelTest::LabelThatCannotScanIsNotPrintedAndSaysWhy() {
     QVERIFY2(shown.startsWith("Этикетка не напечатана:\nnarrow: Штрихкод не помещается"),
              qPrintable(shown));
     QCOMPARE(Jobs(*cups_).size(), jobs_before);
+}
+
+// A label that CUPS does not print (the queue stopped with cupsdisable): the
+// banner of the passed device turns red with the printer and the reason, the
+// print log keeps the job's end, the readiness dot and its hint say it, and
+// the run's record is the passed one. Once the queue runs again,
+// "Повторить этикетку" (Ctrl+P) prints the device's label without a question,
+// and the label counts beside the shift counters.
+void LabelTest::LabelThatDoesNotComeOutTurnsTheBannerRedAndIsLogged() {
+    if (!no_cups_.isEmpty()) {
+        QSKIP(qPrintable(no_cups_));
+    }
+    QString out;
+    QVERIFY(cups_->AddPdfQueue("Stopped", out));
+    QVERIFY2(cups_->Run("cupsdisable", {"Stopped"}, out), qPrintable(out));
+    testing_support::InProcessStation station("AutoPrint=1\r\nLabelJobTimeout=5\r\n");
+    station.Server().answers = {{true, "1234", ""}};
+    ui::TFormTuQor& w = station.Window();
+    const std::string path = station.Dir().File("Корпус.fr3");
+    WriteTemplate(path);
+    labels::LabelReportList.Set(path, "Stopped");
+    const QSet<QString> before = testing_support::CupsScheduler::Pdfs();
+    w.show();
+    QLabel* ready = Find<QLabel>(w, "LabelReady");
+    QVERIFY(Until([&] { return ready->text().contains("Принтер"); }));
+    QVERIFY2(
+        Until([&] { return ready->toolTip().contains("принтер Stopped — принтер приостановлен"); }),
+        qPrintable(ready->toolTip()));
+    QVERIFY(Until([&] { return Idle(w); }));
+    Find<QPushButton>(w, "ButtonStartTest")->click();
+    QLabel* banner = Find<QLabel>(w, "PanelResult");
+    QVERIFY(Until([&] { return banner->text().startsWith("Устройство БУС №1234 исправно ..."); }));
+    QVERIFY2(Until([&] {
+                 return banner->text().contains(
+                     "\nЭтикетка не напечатана: принтер Stopped — принтер приостановлен");
+             }),
+             qPrintable(banner->text()));
+    QCOMPARE(banner->property("verdict").toString(), QString("fail"));
+    Picture(w, "test-label-job-not-printed.png");
+    const auto log = [&] { return base::Cp1251ToUtf8(ReadBytes(station.Dir().File("print.log"))); };
+    QVERIFY2(log().find(";00001234;Корпус;Stopped;") != std::string::npos, log().c_str());
+    QVERIFY2(log().find(";printer-error;принтер приостановлен\r\n") != std::string::npos,
+             log().c_str());
+    // The run itself is the passed one: one record in Ok.csv, none in Error.csv.
+    const std::string ok = ReadBytes(station.Dir().File("Ok.csv"));
+    QCOMPARE(std::count(ok.begin(), ok.end(), '\n'), 2);  // header and the record
+    QVERIFY2(ok.find(";OK;\r\n") != std::string::npos, ok.c_str());
+    QVERIFY(!QFile::exists(QString::fromStdString(station.Dir().File("Error.csv"))));
+    QLabel* shift = Find<QLabel>(w, "LabelShift");
+    QVERIFY(shift->text().endsWith("Выход годных: 100 %   Этикеток: 0"));
+    QVERIFY(Until([&] { return Idle(w); }));
+
+    // The queue runs again (its waiting job prints too); Ctrl+P asks nothing.
+    QVERIFY2(cups_->Run("cupsenable", {"Stopped"}, out), qPrintable(out));
+    QVERIFY(Until([&] { return ready->toolTip() == "Станция готова к тестированию"; }));
+    auto* reprint = w.findChild<QAction*>("mReprint");
+    QVERIFY(reprint != nullptr);
+    QCOMPARE(reprint->text(), QString("Повторить этикетку"));
+    QCOMPARE(reprint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    const QList<QObject*> in = reprint->associatedObjects();
+    QVERIFY(std::any_of(in.begin(), in.end(), [&w](QObject* o) {
+        auto* menu = qobject_cast<QMenu*>(o);
+        return menu != nullptr && menu->actions().contains(w.findChild<QAction*>("mBarCode"));
+    }));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY2(Until([&] { return shift->text().endsWith("Этикеток: 1"); }),
+             qPrintable(shift->text()));
+    QVERIFY2(log().find(";00001234;Корпус;Stopped;") != log().rfind(";00001234;Корпус;Stopped;"),
+             log().c_str());
+    QVERIFY2(log().find(";completed\r\n") != std::string::npos, log().c_str());
+    QCOMPARE(ui::PendingAnswers(), 0);  // no question was asked
+    cups_->WaitForPdfs(before, 2);
 }
 
 void LabelTest::LabelWindowPreviewsPrintsAndCloses() {

@@ -116,7 +116,7 @@ void TestTabTest::NewDevicePassesAndIsArchived() {
     }
     QVERIFY(Find<QLabel>(w, "LabelRunTime")->text().startsWith("Время теста: "));
     QCOMPARE(Find<QLabel>(w, "LabelShift")->text(),
-             QString("Проверено: 1   Исправно: 1   Брак: 0   Выход годных: 100 %"));
+             QString("Проверено: 1   Исправно: 1   Брак: 0   Выход годных: 100 %   Этикеток: 0"));
     const std::string ok = testing_support::ReadBytes(station.Dir().File("Ok.csv"));
     QCOMPARE(Lines(ok), 2);  // header and the record
     QVERIFY2(ok.find(";12345;S/N: 0;") != std::string::npos, ok.c_str());
@@ -135,7 +135,7 @@ void TestTabTest::FailedStepIsRedAndArchived() {
     QCOMPARE(Find<QTableWidget>(w, "StringGrid1")->currentRow(), 0);
     QCOMPARE(Find<QLabel>(w, "PanelResult")->property("verdict").toString(), QString("fail"));
     QCOMPARE(Find<QLabel>(w, "LabelShift")->text(),
-             QString("Проверено: 1   Исправно: 0   Брак: 1   Выход годных: 0 %"));
+             QString("Проверено: 1   Исправно: 0   Брак: 1   Выход годных: 0 %   Этикеток: 0"));
     const std::string error = testing_support::ReadBytes(station.Dir().File("Error.csv"));
     QCOMPARE(Lines(error), 2);
     // "Пониженное" in the result column.
@@ -197,7 +197,7 @@ void TestTabTest::LostTestUnitIsNoVerdictOnTheDevice() {
     QVERIFY(Until([&] { return Idle(w); }));
     QVERIFY(RunWithLowMains(station));
     QCOMPARE(Find<QLabel>(w, "LabelShift")->text(),
-             QString("Проверено: 1   Исправно: 0   Брак: 1   Выход годных: 0 %"));
+             QString("Проверено: 1   Исправно: 0   Брак: 1   Выход годных: 0 %   Этикеток: 0"));
     QCOMPARE(Lines(testing_support::ReadBytes(station.Dir().File("Error.csv"))), 2);
 }
 

@@ -6,6 +6,7 @@
 
 #include "label_engine/label_renderer.h"
 #include "label_engine/label_template.h"
+#include "labels/label_variables.h"
 
 class QPushButton;
 class QPrinter;
@@ -36,6 +37,8 @@ class TFormBarcode : public QDialog {
     // printer used. False when nothing was printed; error then says why
     // (a barcode that does not fit on the printer's dots, no printer).
     bool PrintNow(QString& error);
+    // The values of the test behind this label (FW, U220 ...) and the stand.
+    void SetRun(const labels::LabelRun& run, const QString& stand);
     bool Busy() const { return busy_; }
     const QString& TemplatePath() const { return path_; }
     bool Readable() const { return readable_; }
@@ -48,6 +51,8 @@ class TFormBarcode : public QDialog {
 
   private:
     QString Variable(const QString& name) const;
+    // The serial in the template's SNFORMAT, given to the barcodes.
+    void ApplySerialFormat();
     void Design();
     void PrintFromPreview();
     QString DocumentName() const;
@@ -58,6 +63,10 @@ class TFormBarcode : public QDialog {
     QString serial_;
     QString series_;
     QString printer_;
+    QString sn_;        // the serial in the template's format
+    QString sn_error_;  // why the format could not be applied
+    labels::LabelRun run_;
+    QString stand_;
     bool readable_ = true;
     bool busy_ = false;
     bool placed_ = false;

@@ -18,7 +18,14 @@ namespace ui {
 // each on its entry's printer (else the "Printer" setting), without a dialog.
 // Gives the number of labels printed; errors gets one line for each template
 // that was not printed ("Этикетка 1: Штрихкод не помещается ...").
+// The variables of the last passed test (FW, U220 ...) go on labels of its
+// serial number.
 int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QStringList& errors);
+
+// Keeps what the passed test leaves for its labels: the numbers of the step
+// texts, the device's versions, the time, the stand. Called while the worker
+// waits in its notification.
+void RememberLabelRun(engine::TBusTuThread& t);
 
 // The serial number labels are printed with: the worker's current one as
 // eight digits when a worker exists, else the "SN" setting.

@@ -188,7 +188,8 @@ void TFormBarcode::LayOutButtons() {
 }
 
 void TFormBarcode::Design() {
-    LabelDesigner designer(this, path_, serial_, series_,
+    // "Значения" shows the barcodes as printed: in the template's format.
+    LabelDesigner designer(this, path_, sn_, series_,
                            [this](const QString& name) { return Variable(name); });
     ExecModal(designer);
     // The preview shows what the designer saved.

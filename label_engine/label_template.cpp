@@ -284,4 +284,16 @@ QStringList LabelTemplate::VariableItems() const {
     return items;
 }
 
+QString LabelTemplate::VariableValue(QStringView name) const {
+    XmlNode* vars = doc_.root ? doc_.root->Child(u"Variables") : nullptr;
+    if (vars != nullptr) {
+        for (const auto& item : vars->Children()) {
+            if (item->IsElement() && item->Attr(u"Name") == name) {
+                return item->Attr(u"Value");
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace label_engine

@@ -60,6 +60,9 @@ class LabelTemplate {
     QStringList VariableNames() const;
     // The variables list as written: categories with their leading blank.
     QStringList VariableItems() const;
+    // The Value attribute of a variable of the list ("" when none), as
+    // written: SNFORMAT keeps the serial number's format there.
+    QString VariableValue(QStringView name) const;
 
   private:
     XmlDocument doc_;

@@ -720,6 +720,7 @@ void TFormTuQor::OnStepFailed(engine::TBusTuThread& t) {
 
 void TFormTuQor::OnTestPassed(engine::TBusTuThread& t) {
     ui_->TabSheetTest->OnTestPassed(t);
+    RememberLabelRun(t);  // the values of this run on its labels, now or reprinted
     // Labels of the new device, without any question, before the worker goes on.
     if (ReadSetting(*config::SettingsIni, k::AutoPrint)) {
         // A label not printed turns the banner red: the operator must not let

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -74,7 +75,7 @@ TFormBarcode::TFormBarcode(QWidget* owner, Mode mode, const QString& series, con
                       "Ошибка");
         }
     }
-    label_.SetBarcodeTexts(serial_, series_);
+    ApplySerialFormat();
     renderer_ = std::make_unique<label_engine::LabelRenderer>(
         label_, [this](const QString& name) { return Variable(name); });
 
@@ -111,9 +112,35 @@ TFormBarcode::TFormBarcode(QWidget* owner, Mode mode, const QString& series, con
 TFormBarcode::~TFormBarcode() = default;
 
 QString TFormBarcode::Variable(const QString& name) const {
-    labels::LabelValues values{serial_.toStdString(), series_.toStdString(),
-                               Setting(k::VerPo).toStdString(), base::LocalTimeNow()};
-    return Q(labels::LabelVariable(name.toStdString(), values));
+    labels::LabelValues values;
+    values.serial = S(serial_);
+    values.series = S(series_);
+    values.po = S(Setting(k::VerPo));
+    values.date = base::LocalTimeNow();
+    values.sn = S(sn_);
+    values.stand = S(stand_);
+    values.host = S(QSysInfo::machineHostName());
+    values.run = run_;
+    return Q(labels::LabelVariable(S(name), values));
+}
+
+void TFormBarcode::SetRun(const labels::LabelRun& run, const QString& stand) {
+    run_ = run;
+    stand_ = stand;
+}
+
+void TFormBarcode::ApplySerialFormat() {
+    std::string sn;
+    std::string why;
+    sn_error_.clear();
+    if (labels::FormatSerial(S(label_.VariableValue(Q(labels::kSerialFormatVariable))), S(serial_),
+                             sn, why)) {
+        sn_ = Q(sn);
+    } else {
+        sn_ = serial_;  // shown as it is; printing says why not
+        sn_error_ = Q(why);
+    }
+    label_.SetBarcodeTexts(sn_, series_);
 }
 
 void TFormBarcode::showEvent(QShowEvent* event) {
@@ -162,12 +189,13 @@ void TFormBarcode::LayOutButtons() {
 }
 
 void TFormBarcode::Design() {
-    LabelDesigner designer(this, path_, serial_, series_,
+    // "Значения" shows the barcodes as printed: in the template's format.
+    LabelDesigner designer(this, path_, sn_, series_,
                            [this](const QString& name) { return Variable(name); });
     ExecModal(designer);
     // The preview shows what the designer saved.
     if (label_.Load(path_) == label_engine::LabelTemplate::LoadResult::Loaded) {
-        label_.SetBarcodeTexts(serial_, series_);
+        ApplySerialFormat();
         preview_->SetRenderer(renderer_.get(), label_.PaperWidthMm(), label_.PaperHeightMm());
     }
 }
@@ -177,6 +205,11 @@ QString TFormBarcode::DocumentName() const {
 }
 
 void TFormBarcode::PrintFromPreview() {
+    if (!sn_error_.isEmpty()) {
+        ShowError(this, "Этикетка не напечатана: " + sn_error_, "Печать");
+        accept();
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     const QString name = !printer_.isEmpty() ? printer_ : label_.PrinterName();
     label_engine::SetUpLabelPrinter(printer, label_, name, DocumentName());
@@ -196,6 +229,10 @@ void TFormBarcode::PrintFromPreview() {
 bool TFormBarcode::PrintNow(QString& error, int copies) {
     if (!readable_) {
         return false;  // already reported when the template was read
+    }
+    if (!sn_error_.isEmpty()) {
+        error = sn_error_;
+        return false;
     }
     busy_ = true;
     QString name = printer_;

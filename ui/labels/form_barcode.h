@@ -6,6 +6,7 @@
 
 #include "label_engine/label_renderer.h"
 #include "label_engine/label_template.h"
+#include "labels/label_variables.h"
 
 class QPushButton;
 class QPrinter;
@@ -37,6 +38,8 @@ class TFormBarcode : public QDialog {
     // (a barcode that does not fit on the printer's dots, no printer).
     // copies: labels of this one job (1..99; the queue makes the copies).
     bool PrintNow(QString& error, int copies = 1);
+    // The values of the test behind this label (FW, U220 ...) and the stand.
+    void SetRun(const labels::LabelRun& run, const QString& stand);
     bool Busy() const { return busy_; }
     const QString& TemplatePath() const { return path_; }
     bool Readable() const { return readable_; }
@@ -54,6 +57,8 @@ class TFormBarcode : public QDialog {
 
   private:
     QString Variable(const QString& name) const;
+    // The serial in the template's SNFORMAT, given to the barcodes.
+    void ApplySerialFormat();
     void Design();
     void PrintFromPreview();
     void LayOutButtons();
@@ -64,6 +69,10 @@ class TFormBarcode : public QDialog {
     QString series_;
     QString printer_;
     QString printed_on_;
+    QString sn_;        // the serial in the template's format
+    QString sn_error_;  // why the format could not be applied
+    labels::LabelRun run_;
+    QString stand_;
     bool readable_ = true;
     bool busy_ = false;
     bool placed_ = false;

@@ -9,6 +9,7 @@
 #include "config/settings_catalog.h"
 #include "engine/bus_tu_thread.h"
 #include "labels/label_report_list.h"
+#include "labels/label_variables.h"
 #include "ui/common/qt_text.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/labels/form_barcode.h"
@@ -16,6 +17,35 @@
 namespace ui {
 
 namespace k = config::settings;
+
+namespace {
+
+struct RememberedRun {
+    int32_t sn = 0;
+    labels::LabelRun run;
+    QString stand;
+};
+
+RememberedRun& LastRun() {
+    static RememberedRun last;
+    return last;
+}
+
+}  // namespace
+
+void RememberLabelRun(engine::TBusTuThread& t) {
+    RememberedRun& last = LastRun();
+    last.sn = t.sn.load();
+    last.run.present = true;
+    last.run.measured = tab_logic::RunValues(
+        std::vector<std::string>(t.test_result.text.begin(), t.test_result.text.end()));
+    const tulink::BusStateInfo state = t.Bus().State();
+    last.run.firmware =
+        std::to_string(state.version_major) + "." + std::to_string(state.version_minor);
+    last.run.hardware = std::to_string(state.type);
+    last.run.time = base::LocalTimeNow();
+    last.stand = QString::number(t.Tu().Identity().stand);
+}
 
 int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QStringList& errors,
                 std::vector<label_engine::PrintJobRequest>* sent) {
@@ -33,6 +63,10 @@ int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QS
         }
         TFormBarcode label(owner, TFormBarcode::Mode::Preview, series, serial, Q(entry.Printer),
                            path);
+        // The run's values only on a label of the device that was tested.
+        bool number = false;
+        const bool same = LastRun().run.present && serial.toLongLong(&number) == LastRun().sn;
+        label.SetRun(same && number ? LastRun().run : labels::LabelRun{}, LastRun().stand);
         QString error;
         const std::time_t since = std::time(nullptr);
         if (label.PrintNow(error, entry.Copies)) {

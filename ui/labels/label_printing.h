@@ -22,9 +22,15 @@ namespace ui {
 // copies, without a dialog. Gives the number of templates printed; errors
 // gets one line for each template that was not printed ("Этикетка 1:
 // Штрихкод не помещается ..."); sent, when given, gets each job handed to
-// CUPS, to be followed.
+// CUPS, to be followed. The variables of the last passed test (FW, U220 ...)
+// go on labels of its serial number.
 int PrintLabels(QWidget* owner, const QString& serial, const QString& series, QStringList& errors,
                 std::vector<label_engine::PrintJobRequest>* sent = nullptr);
+
+// Keeps what the passed test leaves for its labels: the numbers of the step
+// texts, the device's versions, the time, the stand. Called while the worker
+// waits in its notification.
+void RememberLabelRun(engine::TBusTuThread& t);
 
 // The serial number labels are printed with: the worker's current one as
 // eight digits when a worker exists, else the "SN" setting.

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "labels/label_variables.h"
+#include "ui/common/qt_text.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/labels/label_canvas.h"
 
@@ -396,16 +398,29 @@ void LabelProperties::FillObject(const QString& name) {
     text_->setText(attr("Text"));
     QMenu* menu = variables_->menu();
     menu->clear();
-    for (const QString& item : editor_.Template().VariableItems()) {
+    // The template's own list first, then every other variable the station
+    // fills (the run's values, the station, SN), each with its meaning.
+    const auto meaning = [](const QString& item) {
+        for (const labels::VariableName& v : labels::LabelVariableNames()) {
+            if (Q(v.name) == item) {
+                return Q(v.meaning);
+            }
+        }
+        return QString();
+    };
+    const QStringList items = editor_.Template().VariableItems();
+    for (const QString& item : items) {
         if (item.startsWith(' ')) {
             menu->addSection(item.trimmed());
         } else {
-            static const QHash<QString, QString> meanings = {
-                {"SERNUM", "серийный номер"}, {"NSER", "номер серии"},
-                {"PO", "версия ПО"},          {"YEAR", "год, 4 цифры"},
-                {"MONTH", "месяц, 01–12"},    {"DATE", "день месяца, 01–31"}};
-            const QString meaning = meanings.value(item);
-            menu->addAction(meaning.isEmpty() ? item : item + " — " + meaning)->setData(item);
+            const QString m = meaning(item);
+            menu->addAction(m.isEmpty() ? item : item + " — " + m)->setData(item);
+        }
+    }
+    menu->addSection("Тест и станция");
+    for (const labels::VariableName& v : labels::LabelVariableNames()) {
+        if (!items.contains(Q(v.name))) {
+            menu->addAction(Q(v.name) + " — " + Q(v.meaning))->setData(Q(v.name));
         }
     }
     shown_font_ = attr("Font.Name").isEmpty() ? "Arial" : attr("Font.Name");

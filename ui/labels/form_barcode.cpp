@@ -143,10 +143,24 @@ void TFormBarcode::ApplySerialFormat() {
     label_.SetBarcodeTexts(sn_, series_);
 }
 
+QString TFormBarcode::TargetPrinter() const {
+    QString name = printer_;
+    if (name.isEmpty()) {
+        name = Setting(k::Printer);
+    }
+    if (name.isEmpty()) {
+        name = label_.PrinterName();  // the printer stored in the template
+    }
+    return name;
+}
+
 void TFormBarcode::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!placed_) {
         placed_ = true;
+        // Asked only when the window is shown: a direct print builds the
+        // window without showing it and asks the queue itself.
+        preview_->SetDotsPerInch(label_engine::QueueDotsPerInch(TargetPrinter()));
         const QRect g = geometry();
         config::FormGeometry form{"FormBarcode", g.x(), g.y(), g.width(), g.height()};
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -235,13 +249,7 @@ bool TFormBarcode::PrintNow(QString& error, int copies) {
         return false;
     }
     busy_ = true;
-    QString name = printer_;
-    if (name.isEmpty()) {
-        name = Setting(k::Printer);
-    }
-    if (name.isEmpty()) {
-        name = label_.PrinterName();  // the printer stored in the template
-    }
+    const QString name = TargetPrinter();
     QPrinter printer(QPrinter::HighResolution);
     bool ok = label_engine::SetUpLabelPrinter(printer, label_, name, DocumentName());
     // One job asking the queue for copies: a label printer repeats the label

@@ -56,6 +56,9 @@ class TFormBarcode : public QDialog {
     void done(int result) override;
 
   private:
+    // The printer a direct print goes to: the window's, else the "Printer"
+    // setting, else the template's own (empty: the default printer).
+    QString TargetPrinter() const;
     QString Variable(const QString& name) const;
     // The serial in the template's SNFORMAT, given to the barcodes.
     void ApplySerialFormat();

@@ -1,6 +1,7 @@
 #include "ui/labels/label_preview.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace ui {
 
@@ -22,6 +23,11 @@ void LabelPreview::SetRenderer(const label_engine::LabelRenderer* renderer, doub
     update();
 }
 
+void LabelPreview::SetDotsPerInch(int dpi) {
+    dpi_ = std::max(dpi, 0);
+    update();
+}
+
 void LabelPreview::paintEvent(QPaintEvent*) {
     if (renderer_ == nullptr) {
         return;
@@ -34,7 +40,7 @@ void LabelPreview::paintEvent(QPaintEvent*) {
     paper.scale(room.size(), Qt::KeepAspectRatio);
     const QRectF page(room.center() - QPointF(paper.width() / 2, paper.height() / 2), paper);
     painter.fillRect(page.translated(3, 3), QColor(0, 0, 0, 60));  // a shadow under the sheet
-    renderer_->Render(painter, page);
+    renderer_->Render(painter, page, dpi_);
     painter.setPen(QColor(120, 120, 120));
     painter.drawRect(page);
 }

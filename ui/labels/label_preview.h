@@ -15,6 +15,10 @@ class LabelPreview : public QWidget {
     // The renderer must outlive the preview (or be replaced first).
     void SetRenderer(const label_engine::LabelRenderer* renderer, double width_mm,
                      double height_mm);
+    // The resolution of the printer the label goes to: barcodes are shown on
+    // its dots, as it will print them (0: as designed).
+    void SetDotsPerInch(int dpi);
+    int DotsPerInch() const { return dpi_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,6 +27,7 @@ class LabelPreview : public QWidget {
     const label_engine::LabelRenderer* renderer_ = nullptr;
     double width_mm_ = 50;
     double height_mm_ = 20;
+    int dpi_ = 0;
 };
 
 }  // namespace ui

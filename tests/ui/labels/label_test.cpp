@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "base/cp1251.h"
 #include "config/data_folder.h"
@@ -35,6 +36,7 @@
 #include "support/event_wait.h"
 #include "support/find_control.h"
 #include "support/in_process_station.h"
+#include "support/mosquitto_process.h"
 #include "ui/common/qt_text.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/modal_answers.h"
@@ -42,6 +44,7 @@
 #include "ui/labels/form_barcode.h"
 #include "ui/labels/label_canvas.h"
 #include "ui/labels/label_designer.h"
+#include "ui/labels/label_preview.h"
 #include "ui/settings/form_setup.h"
 
 class LabelTest : public QObject {
@@ -57,6 +60,7 @@ class LabelTest : public QObject {
     void LabelThatCannotScanIsNotPrintedAndSaysWhy();
     void LabelThatDoesNotComeOutTurnsTheBannerRedAndIsLogged();
     void LabelWindowPreviewsPrintsAndCloses();
+    void PreviewShowsThePrintersDots();
     void LabelWindowPrintsOnTheTemplatesPaperWithAReadableTitle();
     void DesignerAddsAQrCodeThatCarriesTheSerialNumber();
     void LabelTabCreatesChecksRenamesDeletesAndCopies();
@@ -423,6 +427,37 @@ void LabelTest::LabelThatDoesNotComeOutTurnsTheBannerRedAndIsLogged() {
     QVERIFY2(log().find(";completed\r\n") != std::string::npos, log().c_str());
     QCOMPARE(ui::PendingAnswers(), 0);  // no question was asked
     cups_->WaitForPdfs(before, 2);
+}
+
+// The label window's preview draws the barcodes on the dots of the queue the
+// label goes to, as CUPS states its resolution; a printer CUPS does not know
+// is drawn as designed.
+void LabelTest::PreviewShowsThePrintersDots() {
+    if (!no_cups_.isEmpty()) {
+        QSKIP(qPrintable(no_cups_));
+    }
+    QString why;
+    // Nothing is printed: no job ever reaches the port.
+    QVERIFY2(cups_->AddZplQueue("Zebra", testing_support::FreePort(), why), qPrintable(why));
+    testing_support::TempDir dir;
+    config::DataFolder = dir.Path() + "/";
+    config::OpenSettings("Kalvet.ini");
+    const QString path = QString::fromStdString(dir.File("z.fr3"));
+    for (const auto& [queue, option, dpi] :
+         std::vector<std::tuple<QString, QString, int>>{{"Zebra", "Resolution=203dpi", 203},
+                                                        {"Zebra", "Resolution=300dpi", 300},
+                                                        {"NoSuchQueue", "", 0}}) {
+        if (!option.isEmpty()) {
+            QVERIFY(cups_->SetQueueOption(queue, option));
+        }
+        ui::TFormBarcode label(nullptr, ui::TFormBarcode::Mode::Preview, "1", "00001234", queue,
+                               path);
+        auto* preview = Find<ui::LabelPreview>(label, "frxPreview1");
+        QCOMPARE(preview->DotsPerInch(), 0);  // not asked before the window shows
+        label.show();
+        QCOMPARE(preview->DotsPerInch(), dpi);
+        label.close();
+    }
 }
 
 void LabelTest::LabelWindowPreviewsPrintsAndCloses() {

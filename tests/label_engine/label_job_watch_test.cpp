@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include <memory>
 
 #include <QFile>
 #include <QPrinter>
@@ -19,6 +18,7 @@
 #include "label_engine/print_job_watch.h"
 #include "label_test_support.h"
 #include "support/cups_scheduler.h"
+#include "support/mosquitto_process.h"
 #include "support/raw_port_printer.h"
 #include "temp_dir.h"
 
@@ -30,27 +30,14 @@ using label_engine::PrintJobRequest;
 using testing_support::CupsScheduler;
 using testing_support::RawPortPrinter;
 
-// A loopback port where nothing listens: the device refuses the connection.
-int ClosedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 // One scheduler for the program (libcups keeps the server it first used);
 // ZPL queues as on the line: one that prints to a listener, one stopped,
-// one whose device refuses the connection, one that holds every job.
+// one whose device refuses the connection (a free port: nothing listens), one that holds every job.
 class LabelJobWatchTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        cups_ = new CupsScheduler;
-        port_ = new RawPortPrinter;
+        cups_ = std::make_unique<CupsScheduler>();
+        port_ = std::make_unique<RawPortPrinter>();
         if (!QFile::exists("/usr/share/cups/drv/sample.drv")) {
             why_ = "CUPS's sample drivers (cups-common) are not installed";
             ready_ = false;
@@ -59,7 +46,7 @@ class LabelJobWatchTest : public ::testing::Test {
             ready_ = false;
         } else if (!cups_->Start(why_) || !cups_->AddZplQueue("Label", port_->Port(), why_) ||
                    !cups_->AddZplQueue("Stopped", port_->Port(), why_) ||
-                   !cups_->AddZplQueue("Refused", ClosedPort(), why_) ||
+                   !cups_->AddZplQueue("Refused", testing_support::FreePort(), why_) ||
                    !cups_->AddZplQueue("Held", port_->Port(), why_)) {
             ready_ = false;
         } else {
@@ -74,10 +61,8 @@ class LabelJobWatchTest : public ::testing::Test {
         if (cups_ != nullptr) {
             cups_->Run("cancel", {"-a"}, out);
         }
-        delete cups_;
-        cups_ = nullptr;
-        delete port_;
-        port_ = nullptr;
+        cups_.reset();
+        port_.reset();
     }
     void SetUp() override {
         if (!ready_) {
@@ -102,8 +87,8 @@ class LabelJobWatchTest : public ::testing::Test {
         return request;
     }
 
-    static inline CupsScheduler* cups_ = nullptr;
-    static inline RawPortPrinter* port_ = nullptr;
+    static inline std::unique_ptr<CupsScheduler> cups_;
+    static inline std::unique_ptr<RawPortPrinter> port_;
     static inline bool ready_ = true;
     static inline QString why_;
 };

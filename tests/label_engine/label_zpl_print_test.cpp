@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -75,8 +77,8 @@ LabelTemplate FourKinds() {
 class ZplPrintTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        cups_ = new CupsScheduler;
-        port_ = new RawPortPrinter;
+        cups_ = std::make_unique<CupsScheduler>();
+        port_ = std::make_unique<RawPortPrinter>();
         if (!QFile::exists("/usr/share/cups/drv/sample.drv")) {
             why_ = "CUPS's sample drivers (cups-common) are not installed";
             ready_ = false;
@@ -88,10 +90,8 @@ class ZplPrintTest : public ::testing::Test {
         }
     }
     static void TearDownTestSuite() {
-        delete cups_;
-        cups_ = nullptr;
-        delete port_;
-        port_ = nullptr;
+        cups_.reset();
+        port_.reset();
     }
     void SetUp() override {
         if (!ready_) {
@@ -138,8 +138,8 @@ class ZplPrintTest : public ::testing::Test {
         return "no media in: " + out.left(300);
     }
 
-    static inline CupsScheduler* cups_ = nullptr;
-    static inline RawPortPrinter* port_ = nullptr;
+    static inline std::unique_ptr<CupsScheduler> cups_;
+    static inline std::unique_ptr<RawPortPrinter> port_;
     static inline bool ready_ = true;
     static inline QString why_;
 };
